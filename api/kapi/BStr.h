@@ -1,0 +1,69 @@
+// BSTR: length-prefixed UTF-16 strings from the one shared allocator in libkapi.so, so any
+// module may free what another allocated. A null BSTR is the empty string.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kapi/Types.h"
+
+extern "C" {
+BSTR SysAllocString(const OLECHAR* text);
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+void SysFreeString(BSTR text);
+UINT SysStringLen(BSTR text);
+}
+
+namespace kapi {
+
+// Borrowed view of a BSTR (null reads as empty).
+inline std::u16string_view View(BSTR s) { return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view(); }
+
+// A newly allocated BSTR the caller owns (for out-parameters).
+inline BSTR AllocBStr(std::u16string_view s) {
+  return SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
+}
+BSTR AllocBStrUtf8(std::string_view utf8);
+std::string ToUtf8(BSTR s);
+
+// Owning BSTR holder: frees on destruction; &-style access through Out() for out-parameters.
+class BStr {
+ public:
+  BStr() = default;
+  BStr(std::u16string_view s) : s_(AllocBStr(s)) {}
+  BStr(const char16_t* s) : s_(s ? SysAllocString(s) : nullptr) {}
+  static BStr FromUtf8(std::string_view utf8) { return Attach(AllocBStrUtf8(utf8)); }
+  static BStr Attach(BSTR s) {
+    BStr b;
+    b.s_ = s;
+    return b;
+  }
+  BStr(const BStr& o) : s_(o.s_ ? AllocBStr(o.View()) : nullptr) {}
+  BStr(BStr&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+  BStr& operator=(BStr o) noexcept {
+    std::swap(s_, o.s_);
+    return *this;
+  }
+  ~BStr() { SysFreeString(s_); }
+
+  BSTR Get() const { return s_; }                 // borrowed, for in-parameters
+  BSTR Detach() { return std::exchange(s_, nullptr); }  // hand ownership to an out-parameter
+  BSTR* Out() {                                     // for out-parameters; frees any old value
+    SysFreeString(std::exchange(s_, nullptr));
+    return &s_;
+  }
+  std::u16string_view View() const { return kapi::View(s_); }
+  std::u16string Str() const { return std::u16string(View()); }
+  std::string Utf8() const { return ToUtf8(s_); }
+  bool Empty() const { return View().empty(); }
+  UINT Length() const { return SysStringLen(s_); }
+
+  friend bool operator==(const BStr& a, const BStr& b) { return a.View() == b.View(); }
+  friend bool operator==(const BStr& a, std::u16string_view b) { return a.View() == b; }
+
+ private:
+  BSTR s_ = nullptr;
+};
+
+}  // namespace kapi

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "kapi/Kapi.h"
+
+namespace {
+
+struct IThing : IDispatch {
+  static constexpr IID IID_ = kapi::MakeGUID("11111111-2222-3333-4444-555555555555");
+  using Base = IDispatch;
+  virtual HRESULT get_Name(BSTR* value) = 0;
+  virtual HRESULT Fail() = 0;
+};
+
+struct IOther : IDispatch {
+  static constexpr IID IID_ = kapi::MakeGUID("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+  using Base = IDispatch;
+  virtual HRESULT Answer(std::int32_t* value) = 0;
+};
+
+struct INone : IUnknown {
+  static constexpr IID IID_ = kapi::MakeGUID("00000001-0000-0000-0000-000000000000");
+};
+
+int g_alive = 0;
+
+class Thing : public kapi::Object<IThing, IOther> {
+ public:
+  Thing() { ++g_alive; }
+  ~Thing() override { --g_alive; }
+  HRESULT get_Name(BSTR* value) override {
+    return kapi::Guard([&] { *value = kapi::AllocBStrUtf8("Grüße 😀"); });
+  }
+  HRESULT Fail() override {
+    return kapi::Guard([&] { throw kapi::ListIndexError(7); });
+  }
+  HRESULT Answer(std::int32_t* value) override {
+    *value = 42;
+    return S_OK;
+  }
+};
+
+TEST(Guid, ParsesAndFormats) {
+  constexpr GUID g = kapi::MakeGUID("990120AA-AB54-4E36-A415-110256023944");
+  EXPECT_EQ(kapi::GuidToString(g), "{990120AA-AB54-4E36-A415-110256023944}");
+  EXPECT_EQ(g, kapi::MakeGUID("{990120aa-ab54-4e36-a415-110256023944}"));
+  EXPECT_FALSE(g == IID_IUnknown);
+}
+
+TEST(BStr, NullIsEmptyAndLengthIsKept) {
+  EXPECT_EQ(SysStringLen(nullptr), 0u);
+  const char16_t withZero[] = {u'a', 0, u'b'};
+  BSTR s = SysAllocStringLen(withZero, 3);
+  EXPECT_EQ(SysStringLen(s), 3u);
+  EXPECT_EQ(s[3], 0);
+  SysFreeString(s);
+  kapi::BStr b = kapi::BStr::FromUtf8("x€𝄞");
+  EXPECT_EQ(b.Length(), 4u);  // x, €, and a surrogate pair
+  EXPECT_EQ(b.Utf8(), "x€𝄞");
+}
+
+TEST(Utf, RoundTripsAndReplacesIllFormedInput) {
+  struct Case {
+    std::string in;
+    std::u16string out;
+  } cases[] = {
+      {"plain", u"plain"},
+      {"\xC3\xA9", u"é"},
+      {"\xF0\x9F\x98\x80", u"😀"},
+      {"a\xFFz", u"a\uFFFDz"},
+      {"\xE2\x82", u"\uFFFD"},          // truncated sequence
+      {"\xC0\xAFok", u"\uFFFDok"},      // overlong form
+      {"\xED\xA0\x80", u"\uFFFD"},      // encoded surrogate
+  };
+  for (const auto& c : cases) EXPECT_EQ(kapi::Utf8ToUtf16(c.in), c.out) << c.in;
+  EXPECT_EQ(kapi::Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // lone surrogate
+}
+
+TEST(Object, QueryInterfaceWalksBasesAndCountsReferences) {
+  {
+    auto thing = kapi::Make<Thing>();
+    EXPECT_EQ(g_alive, 1);
+    auto other = thing.As<IOther>();
+    ASSERT_TRUE(other);
+    std::int32_t v = 0;
+    kapi::Check(other->Answer(&v));
+    EXPECT_EQ(v, 42);
+    EXPECT_TRUE(thing.As<IDispatch>());
+    EXPECT_TRUE(kapi::SameObject(thing.Get(), other.Get()));
+    EXPECT_FALSE(thing.As<INone>());
+    UINT count = 9;
+    EXPECT_EQ(thing->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(thing->GetIDsOfNames(IID_IUnknown, nullptr, 0, 0, nullptr), E_NOTIMPL);
+  }
+  EXPECT_EQ(g_alive, 0);
+}
+
+TEST(Object, ReferenceCountingIsThreadSafe) {
+  auto thing = kapi::Make<Thing>();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) kapi::ComPtr<IThing> copy(thing.Get());
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(thing->AddRef(), 2u);
+  thing->Release();
+}
+
+TEST(Error, GuardStoresTextAndCheckRaisesItAgain) {
+  auto thing = kapi::Make<Thing>();
+  const HRESULT hr = thing->Fail();
+  EXPECT_EQ(hr, DISP_E_BADINDEX);
+  try {
+    kapi::Check(hr);
+    FAIL() << "Check did not raise";
+  } catch (const kapi::OleError& e) {
+    EXPECT_STREQ(e.what(), "List index out of bounds (7)");
+    EXPECT_EQ(e.Code(), DISP_E_BADINDEX);
+  }
+  // A failure from an operation outside Guard carries a generic text, not a stale one.
+  EXPECT_EQ(thing->Fail(), DISP_E_BADINDEX);
+  kapi::BStr name;
+  kapi::Check(thing->get_Name(name.Out()));  // a guarded success clears the stored text
+  EXPECT_EQ(name.Utf8(), "Grüße 😀");
+  try {
+    kapi::Check(E_NOTIMPL);
+    FAIL();
+  } catch (const kapi::OleError& e) {
+    EXPECT_NE(std::string(e.what()).find("0x80004001"), std::string::npos);
+  }
+}
+
+TEST(Error, ErrorInfoIsPerThread) {
+  kapi::SetErrorText(u"main");
+  std::thread([] {
+    EXPECT_FALSE(kapi::HasErrorText());
+    kapi::SetErrorText(u"other");
+  }).join();
+  EXPECT_EQ(kapi::ErrorText(), u"main");
+  kapi::ClearErrorText();
+}
+
+TEST(Variant, CopiesAndClearsOwnedValues) {
+  kapi::Variant a(std::u16string_view(u"text"));
+  kapi::Variant b = a;
+  ASSERT_EQ(b.vt, VT_BSTR);
+  EXPECT_NE(a.bstrVal, b.bstrVal);
+  EXPECT_EQ(kapi::View(b.bstrVal), u"text");
+  {
+    auto thing = kapi::Make<Thing>();
+    VARIANT v;
+    v.vt = VT_UNKNOWN;
+    v.punkVal = thing->Unknown();
+    thing->AddRef();
+    kapi::Variant copy;
+    VariantCopy(&copy, &v);
+    VariantClear(&v);
+    EXPECT_EQ(v.vt, VT_EMPTY);
+    EXPECT_EQ(g_alive, 1);
+  }
+  EXPECT_EQ(g_alive, 0);
+}
+
+}  // namespace
