@@ -16,6 +16,4 @@
 #if __has_include("tlb/KAPI.h")
 #include "tlb/KAPI.h"
 #endif
-#if __has_include("tlb/InfoQuery.h")
-#include "tlb/InfoQuery.h"
 #endif
