@@ -16,4 +16,3 @@
 #if __has_include("tlb/KAPI.h")
 #include "tlb/KAPI.h"
 #endif
-#endif
