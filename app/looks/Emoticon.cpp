@@ -1,0 +1,8 @@
+#include "looks/Emoticon.h"
+
+#include "kapi/Error.h"
+
+const TEmoticon& TEmoticonScheme::Emoticon(int index) const {
+  if (index < 0 || index >= Count()) throw kapi::ListIndexError(index);
+  return emoticons[static_cast<size_t>(index)];
+}

@@ -1,0 +1,13 @@
+#include "looks/IconSet.h"
+
+const TIconDef* TIconSet::FindOwnIcon(const QString& id) const {
+  for (auto it = icons.rbegin(); it != icons.rend(); ++it)
+    if (it->type == id) return &*it;
+  return nullptr;
+}
+
+const TIconDef* TIconSet::FindOwnServiceIcon(const QString& serviceType) const {
+  for (auto it = icons.rbegin(); it != icons.rend(); ++it)
+    if (it->IsService() && it->serviceIds.contains(serviceType)) return &*it;
+  return nullptr;
+}

@@ -1,0 +1,623 @@
+#include "XML.h"
+
+#include <utility>
+
+#include "XMLUtils.h"
+
+namespace kxml {
+
+namespace {
+
+template <class T>
+T& OutParam(T* out) {
+  if (!out) throw kapi::Error("Missing out-parameter", E_POINTER);
+  *out = T{};
+  return *out;
+}
+
+std::u16string NameOfElement(const TXMLElementList::Entry& e) {
+  if (e.own) return e.own->Name();
+  kapi::BStr name;
+  kapi::Check(e.ref->get_Name(name.Out()));
+  return name.Str();
+}
+
+IUnknown* IdentityOf(IUnknown* object) {
+  // The caller holds a reference; only the pointer value is compared.
+  kapi::ComPtr<IUnknown> identity = kapi::QueryAs<IUnknown>(object);
+  return identity.Get();
+}
+
+// Destroying a deep tree would otherwise recurse once per level. The outermost element being
+// destroyed on this thread releases the child lists of the inner ones in a loop instead.
+thread_local std::vector<kapi::ComPtr<TXMLElementList>>* t_listsToRelease = nullptr;
+
+}  // namespace
+
+// Serialisation of one element tree. Its depth and formatting switch belong to the
+// serialisation in progress; a child that is not ours and calls back into one of our
+// elements continues with the same state through t_current.
+class TXMLWriter {
+ public:
+  explicit TXMLWriter(bool formatted) : formatted_(formatted) {}
+
+  static TXMLWriter* Current() { return t_current; }
+
+  void Write(TXMLElement& root, std::u16string& out) {
+    Scope scope(this);
+    std::vector<Frame> path;
+    try {
+      Open(root, out, path);
+      while (!path.empty()) {
+        Frame& frame = path.back();
+        TXMLElementList* children = frame.element->children_.Get();
+        if (children && frame.next < children->Count()) {
+          const TXMLElementList::Entry& child = children->At(static_cast<std::int64_t>(frame.next++));
+          if (child.own) {
+            Open(*child.own, out, path);
+          } else {
+            kapi::BStr xml;
+            kapi::Check(child.ref->get_XML(xml.Out()));
+            out.append(xml.View());
+          }
+        } else {
+          Close(frame, out);
+          path.pop_back();
+        }
+      }
+    } catch (...) {
+      for (Frame& frame : path) frame.element->onSerialisationPath_ = false;
+      throw;
+    }
+  }
+
+ private:
+  struct Frame {
+    TXMLElement* element;
+    bool hasChildren;
+    bool empty;
+    std::size_t next;
+  };
+
+  class Scope {
+   public:
+    explicit Scope(TXMLWriter* w) : previous_(std::exchange(t_current, w)) {}
+    ~Scope() { t_current = previous_; }
+
+   private:
+    TXMLWriter* previous_;
+  };
+
+  void Indent(std::u16string& out) const {
+    if (formatted_) out.append(static_cast<std::size_t>(2 * depth_), u' ');
+  }
+
+  void Open(TXMLElement& e, std::u16string& out, std::vector<Frame>& path) {
+    if (e.onSerialisationPath_) throw kapi::Error("An XML element cannot contain itself");
+    Indent(out);
+    out += u'<';
+    out += e.Name();
+    if (e.attributes_ && e.attributes_->Count() > 0) {
+      const TXMLAttributeList& attributes = *e.attributes_;
+      for (std::size_t i = 0; i < attributes.Count(); ++i) {
+        const TXMLAttributeList::Entry& a = attributes.At(static_cast<std::int64_t>(i));
+        out += u' ';
+        if (a.own) {
+          out += a.own->Name();
+          out += u"=\"";
+          out += a.own->Value();
+        } else {
+          out += TXMLAttributeList::NameOf(a);
+          out += u"=\"";
+          out += TXMLAttributeList::ValueOf(a);
+        }
+        out += u'"';
+      }
+    }
+    const bool empty = e.IsEmptyElement();
+    if (empty) out += u'/';
+    out += u'>';
+    out += e.Content();
+    ++depth_;
+    const bool hasChildren = e.HasChildren();
+    if (formatted_ && hasChildren) out += u"\r\n";
+    e.onSerialisationPath_ = true;
+    path.push_back({&e, hasChildren, empty, 0});
+  }
+
+  void Close(Frame& frame, std::u16string& out) {
+    --depth_;
+    if (formatted_ && frame.hasChildren) Indent(out);
+    if (!frame.empty) {
+      out += u"</";
+      out += frame.element->Name();
+      out += u'>';
+    }
+    if (formatted_) out += u"\r\n";
+    frame.element->onSerialisationPath_ = false;
+  }
+
+  static thread_local TXMLWriter* t_current;
+  bool formatted_;
+  int depth_ = 0;
+};
+
+thread_local TXMLWriter* TXMLWriter::t_current = nullptr;
+
+// --- TXMLNode -------------------------------------------------------------------------------
+
+template <class I>
+HRESULT TXMLNode<I>::get_Name(BSTR* value) {
+  return kapi::Guard([&] { OutParam(value) = kapi::AllocBStr(name_); });
+}
+
+template <class I>
+HRESULT TXMLNode<I>::put_Name(BSTR value) {
+  return kapi::Guard([&] { name_.assign(kapi::View(value)); });
+}
+
+template class TXMLNode<IXMLAttribute>;
+template class TXMLNode<IXMLElement>;
+
+// --- TXMLAttribute --------------------------------------------------------------------------
+
+HRESULT TXMLAttribute::get_Value(BSTR* value) {
+  return kapi::Guard([&] { OutParam(value) = kapi::AllocBStr(value_); });
+}
+
+HRESULT TXMLAttribute::put_Value(BSTR value) {
+  return kapi::Guard([&] { value_.assign(kapi::View(value)); });
+}
+
+// --- TXMLAttributeList ----------------------------------------------------------------------
+
+std::u16string TXMLAttributeList::NameOf(const Entry& e) {
+  if (e.own) return e.own->Name();
+  kapi::BStr name;
+  kapi::Check(e.ref->get_Name(name.Out()));
+  return name.Str();
+}
+
+std::u16string TXMLAttributeList::ValueOf(const Entry& e) {
+  if (e.own) return e.own->Value();
+  kapi::BStr value;
+  kapi::Check(e.ref->get_Value(value.Out()));
+  return value.Str();
+}
+
+const TXMLAttributeList::Entry& TXMLAttributeList::At(std::int64_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) throw kapi::ListIndexError(index);
+  return entries_[static_cast<std::size_t>(index)];
+}
+
+const TXMLAttributeList::Entry& TXMLAttributeList::GetOrCreate(std::u16string_view name) {
+  for (std::size_t i = entries_.size(); i-- > 0;) {
+    const Entry& e = entries_[i];
+    if (e.own ? e.own->Name() == name : NameOf(e) == name) return e;
+  }
+  auto attribute = kapi::Make<TXMLAttribute>();
+  attribute->SetName(name);
+  entries_.push_back({attribute, attribute.Get()});
+  return entries_.back();
+}
+
+std::u16string TXMLAttributeList::ValueOf(std::u16string_view name) { return ValueOf(GetOrCreate(name)); }
+
+void TXMLAttributeList::SetValue(std::u16string_view name, std::u16string_view value) {
+  const Entry& e = GetOrCreate(name);
+  if (!value.empty()) {
+    if (e.own) {
+      e.own->SetValue(value);
+    } else {
+      kapi::BStr v(value);
+      kapi::Check(e.ref->put_Value(v.Get()));
+    }
+    return;
+  }
+  const IXMLAttribute* target = e.ref.Get();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->ref.Get() == target) {
+      entries_.erase(it);
+      break;
+    }
+  }
+}
+
+void TXMLAttributeList::SetValueInNameOrder(std::u16string_view name, std::u16string_view value) {
+  const bool sameAsLast = !entries_.empty() &&
+                          (entries_.back().own ? entries_.back().own->Name() == name : NameOf(entries_.back()) == name);
+  if (value.empty()) {
+    if (sameAsLast) entries_.pop_back();
+    return;
+  }
+  if (!sameAsLast) {
+    auto attribute = kapi::Make<TXMLAttribute>();
+    attribute->SetName(name);
+    entries_.push_back({attribute, attribute.Get()});
+  }
+  const Entry& e = entries_.back();
+  if (e.own) {
+    e.own->SetValue(value);
+  } else {
+    kapi::BStr v(value);
+    kapi::Check(e.ref->put_Value(v.Get()));
+  }
+}
+
+HRESULT TXMLAttributeList::get_ItemsByName(BSTR name, IXMLAttribute** value) {
+  return kapi::Guard([&] {
+    IXMLAttribute*& out = OutParam(value);
+    kapi::Return(GetOrCreate(kapi::View(name)).ref, &out);
+  });
+}
+
+HRESULT TXMLAttributeList::get_Items(std::int32_t index, IXMLAttribute** value) {
+  return kapi::Guard([&] {
+    IXMLAttribute*& out = OutParam(value);
+    kapi::Return(At(index).ref, &out);
+  });
+}
+
+HRESULT TXMLAttributeList::put_Items(std::int32_t index, IXMLAttribute* value) {
+  return kapi::Guard([&] {
+    At(index);
+    if (!value) throw kapi::Error("An attribute list cannot hold a nil attribute", E_POINTER);
+    entries_[static_cast<std::size_t>(index)] = {kapi::ComPtr<IXMLAttribute>(value), TXMLAttribute::Native(value)};
+  });
+}
+
+HRESULT TXMLAttributeList::get_Count(std::int32_t* value) {
+  return kapi::Guard([&] { OutParam(value) = static_cast<std::int32_t>(entries_.size()); });
+}
+
+HRESULT TXMLAttributeList::get_ValuesByName(BSTR name, BSTR* value) {
+  return kapi::Guard([&] {
+    BSTR& out = OutParam(value);
+    out = kapi::AllocBStr(ValueOf(kapi::View(name)));
+  });
+}
+
+HRESULT TXMLAttributeList::put_ValuesByName(BSTR name, BSTR value) {
+  return kapi::Guard([&] { SetValue(kapi::View(name), kapi::View(value)); });
+}
+
+// --- TXMLElementList ------------------------------------------------------------------------
+
+const TXMLElementList::Entry& TXMLElementList::At(std::int64_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) throw kapi::ListIndexError(index);
+  return entries_[static_cast<std::size_t>(index)];
+}
+
+TXMLElement* TXMLElementList::AddNew() {
+  auto element = kapi::Make<TXMLElement>();
+  entries_.push_back({element, element.Get()});
+  return element.Get();
+}
+
+void TXMLElementList::Append(IXMLElement* element) {
+  if (!element) throw kapi::Error("An element list cannot hold a nil element", E_POINTER);
+  entries_.push_back({kapi::ComPtr<IXMLElement>(element), TXMLElement::Native(element)});
+}
+
+void TXMLElementList::DeleteAt(std::int64_t index) {
+  At(index);
+  // Moved out first: releasing the element may run code that looks at this list.
+  Entry removed = std::move(entries_[static_cast<std::size_t>(index)]);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+const TXMLElementList::Entry* TXMLElementList::FindNext(std::u16string_view name, std::u16string_view ns) {
+  while (cursor_ < entries_.size()) {
+    const Entry& e = entries_[cursor_++];
+    if (e.own) {
+      if (e.own->Name() != name) continue;
+      if (ns.empty()) {
+        e.own->Attributes().GetOrCreate(u"xmlns");  // the lookup leaves an empty xmlns behind
+        return &e;
+      }
+      if (e.own->Attributes().ValueOf(u"xmlns") == ns) return &e;
+      continue;
+    }
+    if (NameOfElement(e) != name) continue;
+    kapi::ComPtr<IXMLAttributeList> attributes;
+    kapi::Check(e.ref->get_Attributes(attributes.Out()));
+    if (!attributes) continue;
+    kapi::BStr key(u"xmlns");
+    kapi::BStr value;
+    kapi::Check(attributes->get_ValuesByName(key.Get(), value.Out()));
+    if (ns.empty() || value.View() == ns) return &e;
+  }
+  return nullptr;
+}
+
+HRESULT TXMLElementList::Add(IXMLElement** result) {
+  return kapi::Guard([&] {
+    IXMLElement*& out = OutParam(result);
+    out = AddNew();
+    out->AddRef();
+  });
+}
+
+HRESULT TXMLElementList::AddElement(IXMLElement* element) {
+  return kapi::Guard([&] { Append(element); });
+}
+
+HRESULT TXMLElementList::Delete(std::int32_t index) {
+  return kapi::Guard([&] { DeleteAt(index); });
+}
+
+HRESULT TXMLElementList::GetElementsByName(BSTR name, BSTR ns, IXMLElementList** result) {
+  return kapi::Guard([&] {
+    IXMLElementList*& out = OutParam(result);
+    auto found = kapi::Make<TXMLElementList>();
+    ResetFind();
+    while (const Entry* e = FindNext(kapi::View(name), kapi::View(ns))) found->entries_.push_back(*e);
+    kapi::Return(found, &out);
+  });
+}
+
+HRESULT TXMLElementList::get_ItemsByName(BSTR name, IXMLElement** value) {
+  return kapi::Guard([&] {
+    IXMLElement*& out = OutParam(value);
+    ResetFind();
+    if (const Entry* e = FindNext(kapi::View(name), {})) kapi::Return(e->ref, &out);
+  });
+}
+
+HRESULT TXMLElementList::HasElement(BSTR name, VARIANT_BOOL* result) {
+  return kapi::Guard([&] {
+    VARIANT_BOOL& out = OutParam(result);
+    ResetFind();
+    out = ToVariantBool(FindNext(kapi::View(name), {}) != nullptr);
+  });
+}
+
+HRESULT TXMLElementList::Find(BSTR name, BSTR ns, IXMLElement** result) {
+  return kapi::Guard([&] {
+    IXMLElement*& out = OutParam(result);
+    if (const Entry* e = FindNext(kapi::View(name), kapi::View(ns))) kapi::Return(e->ref, &out);
+  });
+}
+
+HRESULT TXMLElementList::get_Items(std::int32_t index, IXMLElement** value) {
+  return kapi::Guard([&] {
+    IXMLElement*& out = OutParam(value);
+    kapi::Return(At(index).ref, &out);
+  });
+}
+
+HRESULT TXMLElementList::put_Items(std::int32_t index, IXMLElement* value) {
+  return kapi::Guard([&] {
+    At(index);
+    if (!value) throw kapi::Error("An element list cannot hold a nil element", E_POINTER);
+    Entry replacement{kapi::ComPtr<IXMLElement>(value), TXMLElement::Native(value)};
+    std::swap(entries_[static_cast<std::size_t>(index)], replacement);
+  });
+}
+
+HRESULT TXMLElementList::InitFind() {
+  return kapi::Guard([&] { ResetFind(); });
+}
+
+HRESULT TXMLElementList::Clear() {
+  return kapi::Guard([&] {
+    std::vector<Entry> removed;
+    removed.swap(entries_);
+  });
+}
+
+HRESULT TXMLElementList::Remove(IXMLElement* element) {
+  return kapi::Guard([&] {
+    if (!element) return;
+    IUnknown* identity = IdentityOf(element);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      const bool same = it->ref.Get() == element ||
+                        (it->own ? it->own->Unknown() == identity : IdentityOf(it->ref.Get()) == identity);
+      if (same) {
+        Entry removed = std::move(*it);
+        entries_.erase(it);
+        return;
+      }
+    }
+  });
+}
+
+HRESULT TXMLElementList::get_Count(std::int32_t* value) {
+  return kapi::Guard([&] { OutParam(value) = static_cast<std::int32_t>(entries_.size()); });
+}
+
+HRESULT TXMLElementList::AddEx(BSTR name, BSTR text, IXMLElement** result) {
+  return kapi::Guard([&] {
+    IXMLElement*& out = OutParam(result);
+    TXMLElement* element = AddNew();
+    element->SetName(kapi::View(name));
+    element->SetText(kapi::View(text));
+    out = element;
+    out->AddRef();
+  });
+}
+
+// --- TXMLElement ----------------------------------------------------------------------------
+
+TXMLElement::~TXMLElement() {
+  if (!children_) return;
+  if (t_listsToRelease) {
+    t_listsToRelease->push_back(std::move(children_));
+    return;
+  }
+  std::vector<kapi::ComPtr<TXMLElementList>> lists;
+  t_listsToRelease = &lists;
+  lists.push_back(std::move(children_));
+  while (!lists.empty()) {
+    kapi::ComPtr<TXMLElementList> list = std::move(lists.back());
+    lists.pop_back();
+    list.Reset();  // may queue the child lists of the elements it held
+  }
+  t_listsToRelease = nullptr;
+}
+
+std::u16string TXMLElement::Text() const { return XMLUnescape(std::u16string_view(Content())); }
+
+void TXMLElement::SetContent(std::u16string content) {
+  content_ = std::move(content);
+  contentIsInnerXML_ = false;
+  textValid_ = false;
+  pendingRef_.clear();
+}
+
+void TXMLElement::SetText(std::u16string_view text) { SetContent(XMLEscape(text, true)); }
+
+void TXMLElement::SetInnerXML(std::u16string_view markup) {
+  innerXML_.assign(markup);
+  content_.clear();
+  contentIsInnerXML_ = true;
+  textValid_ = false;
+  pendingRef_.clear();
+}
+
+void TXMLElement::AppendInnerXML(std::u16string_view markup) {
+  if (!contentIsInnerXML_) {
+    content_.clear();
+    content_.shrink_to_fit();
+    contentIsInnerXML_ = true;
+  }
+  innerXML_.append(markup);
+  textValid_ = false;
+  pendingRef_.clear();
+}
+
+void TXMLElement::AppendText(std::u16string_view text) {
+  if (!textValid_) {
+    // Content set some other way: start again from its text.
+    std::u16string base = Text();
+    content_.clear();
+    contentIsInnerXML_ = false;
+    pendingRef_.clear();
+    textValid_ = true;
+    AppendText(base);
+  }
+  if (!pendingRef_.empty()) {
+    // The ampersand at the end of the text so far waits for its stretch to be decided.
+    for (std::size_t i = 0; i < text.size() && pendingRef_.size() < 6; ++i) {
+      pendingRef_.push_back(text[i]);
+      if (!IsPredefinedRefPrefix(std::u16string_view(pendingRef_))) break;
+    }
+    const std::u16string_view tail(pendingRef_);
+    if (IsPredefinedRefAt(tail, 0)) {
+      content_.erase(pendingAmpersand_ + 1, 4);  // "&amp;" becomes "&": it starts a reference
+      pendingRef_.clear();
+    } else if (IsPredefinedRefPrefix(tail)) {
+      content_.append(text);  // still undecided; all of it is plain letters
+      return;
+    } else {
+      pendingRef_.clear();
+    }
+    // Decided: the characters looked at are escaped below like the rest of the piece.
+  }
+  // An ampersand among the last five characters may start a reference that the next piece
+  // completes; it is written as "&amp;" for now and remembered.
+  std::size_t undecided = std::u16string_view::npos;
+  for (std::size_t i = text.size() > 5 ? text.size() - 5 : 0; i < text.size(); ++i)
+    if (text[i] == u'&') undecided = i;
+  if (undecided != std::u16string_view::npos && !IsPredefinedRefPrefix(text.substr(undecided)))
+    undecided = std::u16string_view::npos;
+  if (undecided == std::u16string_view::npos) {
+    AppendXMLEscaped(content_, text, true);
+    return;
+  }
+  AppendXMLEscaped(content_, text.substr(0, undecided), true);
+  pendingAmpersand_ = content_.size();
+  AppendXMLEscaped(content_, text.substr(undecided), true);
+  pendingRef_.assign(text.substr(undecided));
+}
+
+TXMLElementList& TXMLElement::Children() {
+  if (!children_) children_ = kapi::Make<TXMLElementList>();
+  return *children_;
+}
+
+TXMLAttributeList& TXMLElement::Attributes() {
+  if (!attributes_) attributes_ = kapi::Make<TXMLAttributeList>();
+  return *attributes_;
+}
+
+std::u16string TXMLElement::XML(bool formatted) {
+  std::u16string out;
+  if (!formatted && TXMLWriter::Current()) {
+    TXMLWriter::Current()->Write(*this, out);  // asked by a child of a serialisation in progress
+  } else {
+    TXMLWriter writer(formatted);
+    writer.Write(*this, out);
+  }
+  return out;
+}
+
+HRESULT TXMLElement::get_Text(BSTR* value) {
+  return kapi::Guard([&] {
+    BSTR& out = OutParam(value);
+    out = kapi::AllocBStr(Text());
+  });
+}
+
+HRESULT TXMLElement::put_Text(BSTR value) {
+  return kapi::Guard([&] { SetText(kapi::View(value)); });
+}
+
+HRESULT TXMLElement::get_InnerXML(BSTR* value) {
+  return kapi::Guard([&] { OutParam(value) = kapi::AllocBStr(innerXML_); });
+}
+
+HRESULT TXMLElement::put_InnerXML(BSTR value) {
+  return kapi::Guard([&] { SetInnerXML(kapi::View(value)); });
+}
+
+HRESULT TXMLElement::get_Attributes(IXMLAttributeList** value) {
+  return kapi::Guard([&] {
+    IXMLAttributeList*& out = OutParam(value);
+    Attributes();
+    kapi::Return(attributes_, &out);
+  });
+}
+
+HRESULT TXMLElement::get_Children(IXMLElementList** value) {
+  return kapi::Guard([&] {
+    IXMLElementList*& out = OutParam(value);
+    Children();
+    kapi::Return(children_, &out);
+  });
+}
+
+HRESULT TXMLElement::IsEmpty(VARIANT_BOOL* result) {
+  return kapi::Guard([&] { OutParam(result) = ToVariantBool(IsEmptyElement()); });
+}
+
+HRESULT TXMLElement::get_XML(BSTR* value) {
+  return kapi::Guard([&] {
+    BSTR& out = OutParam(value);
+    out = kapi::AllocBStr(XML(false));
+  });
+}
+
+HRESULT TXMLElement::get_FormattedXML(BSTR* value) {
+  return kapi::Guard([&] {
+    BSTR& out = OutParam(value);
+    out = kapi::AllocBStr(XML(true));
+  });
+}
+
+HRESULT TXMLElement::GetChildText(BSTR childName, BSTR* result) {
+  return kapi::Guard([&] {
+    BSTR& out = OutParam(result);
+    TXMLElementList& children = Children();
+    children.ResetFind();
+    const TXMLElementList::Entry* child = children.FindNext(kapi::View(childName), {});
+    if (!child) return;
+    if (child->own) {
+      out = kapi::AllocBStr(child->own->Text());
+    } else {
+      kapi::Check(child->ref->get_Text(&out));
+    }
+  });
+}
+
+}  // namespace kxml

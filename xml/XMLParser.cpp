@@ -1,0 +1,193 @@
+#include "XMLParser.h"
+
+#include <string>
+
+#include "XML.h"
+#include "XMLTokenizer.h"
+
+namespace kxml {
+
+namespace {
+
+// An element reached through a list: ours is driven through its C++ methods, anyone else's
+// through the published interface.
+struct ElementRef {
+  kapi::ComPtr<IXMLElement> ref;
+  TXMLElement* own = nullptr;
+  bool fresh = false;  // ours and created by this parse: its attributes are all ours too
+
+  bool SameAs(const ElementRef& other) const { return ref.Get() == other.ref.Get() || (own && own == other.own); }
+
+  void SetName(std::u16string_view name) const {
+    if (own) return own->SetName(name);
+    kapi::BStr value(name);
+    kapi::Check(ref->put_Name(value.Get()));
+  }
+
+  void SetAttribute(std::u16string_view name, std::u16string_view value) const {
+    if (own && fresh) return own->Attributes().SetValueInNameOrder(name, value);
+    if (own) return own->Attributes().SetValue(name, value);
+    kapi::ComPtr<IXMLAttributeList> attributes;
+    kapi::Check(ref->get_Attributes(attributes.Out()));
+    if (!attributes) throw kapi::Error("An XML element has no attribute list");
+    kapi::BStr n(name), v(value);
+    kapi::Check(attributes->put_ValuesByName(n.Get(), v.Get()));
+  }
+
+  void AppendInnerXML(std::u16string_view markup) const {
+    if (own) return own->AppendInnerXML(markup);
+    kapi::BStr old;
+    kapi::Check(ref->get_InnerXML(old.Out()));
+    kapi::BStr joined(std::u16string(old.View()).append(markup));
+    kapi::Check(ref->put_InnerXML(joined.Get()));
+  }
+
+  void AppendText(std::u16string_view text) const {
+    if (own) return own->AppendText(text);
+    kapi::BStr old;
+    kapi::Check(ref->get_Text(old.Out()));
+    kapi::BStr joined(std::u16string(old.View()).append(text));
+    kapi::Check(ref->put_Text(joined.Get()));
+  }
+
+  ElementRef AddChild() const {
+    if (own) {
+      TXMLElement* child = own->Children().AddNew();
+      return {kapi::ComPtr<IXMLElement>(child), child, true};
+    }
+    kapi::ComPtr<IXMLElementList> children;
+    kapi::Check(ref->get_Children(children.Out()));
+    if (!children) throw kapi::Error("An XML element has no child list");
+    ElementRef child;
+    kapi::Check(children->Add(child.ref.Out()));
+    child.own = TXMLElement::Native(child.ref.Get());
+    return child;
+  }
+};
+
+// One of the caller's two lists, with the few operations the parser uses.
+class ListRef {
+ public:
+  explicit ListRef(IXMLElementList* list) : list_(list), own_(TXMLElementList::Native(list)) {}
+
+  std::int64_t Count() const {
+    if (own_) return static_cast<std::int64_t>(own_->Count());
+    std::int32_t count = 0;
+    kapi::Check(list_->get_Count(&count));
+    return count;
+  }
+
+  // The last member; a list-index error when the list is empty.
+  ElementRef Last() const {
+    if (own_) {
+      const TXMLElementList::Entry& e = own_->At(static_cast<std::int64_t>(own_->Count()) - 1);
+      return {e.ref, e.own};
+    }
+    ElementRef last;
+    kapi::Check(list_->get_Items(static_cast<std::int32_t>(Count() - 1), last.ref.Out()));
+    if (!last.ref) throw kapi::Error("An XML element list holds a nil element");
+    last.own = TXMLElement::Native(last.ref.Get());
+    return last;
+  }
+
+  ElementRef AddNew() const {
+    if (own_) {
+      TXMLElement* e = own_->AddNew();
+      return {kapi::ComPtr<IXMLElement>(e), e, true};
+    }
+    ElementRef added;
+    kapi::Check(list_->Add(added.ref.Out()));
+    if (!added.ref) throw kapi::Error("An XML element list added a nil element");
+    added.own = TXMLElement::Native(added.ref.Get());
+    return added;
+  }
+
+  void Push(const ElementRef& e) const {
+    if (own_) return own_->Append(TXMLElementList::Entry{e.ref, e.own});
+    kapi::Check(list_->AddElement(e.ref.Get()));
+  }
+
+  void PopLast() const {
+    if (own_) return own_->DeleteAt(static_cast<std::int64_t>(own_->Count()) - 1);
+    kapi::Check(list_->Delete(static_cast<std::int32_t>(Count() - 1)));
+  }
+
+ private:
+  IXMLElementList* list_;
+  TXMLElementList* own_;
+};
+
+void AppendQuoted(std::u16string& out, std::u16string_view name, std::u16string_view value) {
+  out += u' ';
+  out += name;
+  out += u"=\"";
+  out += value;
+  out += u'"';
+}
+
+}  // namespace
+
+void TXMLParser2::ParseInto(std::u16string_view data, IXMLElementList* elementStack, IXMLElementList* resultList) {
+  if (!elementStack || !resultList)
+    throw kapi::Error("ParseFragment needs an element stack and a result list", E_POINTER);
+  const ListRef stack(elementStack);
+  const ListRef results(resultList);
+  XMLTokenizer tokenizer(data);
+  std::u16string markup;
+  while (tokenizer.Next()) {
+    switch (tokenizer.Kind()) {
+      case XMLPartKind::StartTag:
+      case XMLPartKind::EmptyElementTag: {
+        const bool empty = tokenizer.Kind() == XMLPartKind::EmptyElementTag;
+        const ElementRef element = stack.Count() > 0 ? stack.Last().AddChild() : results.AddNew();
+        element.SetName(tokenizer.Name());
+        if (!empty) stack.Push(element);
+        // Taken before any attribute is set: with no result element the tag fails here.
+        const ElementRef top = results.Last();
+        markup.assign(u"<").append(tokenizer.Name());
+        for (const XMLTokenAttribute& a : tokenizer.Attributes()) {
+          element.SetAttribute(a.name, a.value);  // an empty value leaves no attribute
+          AppendQuoted(markup, a.name, a.value);
+        }
+        markup.append(empty ? u"/>" : u">");
+        top.AppendInnerXML(markup);
+        break;
+      }
+      case XMLPartKind::EndTag: {
+        markup.assign(u"</").append(tokenizer.Name()).append(u">");
+        results.Last().AppendInnerXML(markup);
+        stack.PopLast();  // the name is not checked against the element closed
+        break;
+      }
+      case XMLPartKind::Content: {
+        if (stack.Count() == 0) break;  // text between top-level elements
+        const ElementRef current = stack.Last();
+        const bool hasTop = results.Count() > 0;
+        // The top-level element's content is replaced by its InnerXML right after, so its
+        // text need not be built.
+        if (!hasTop || !current.SameAs(results.Last())) current.AppendText(tokenizer.Content());
+        results.Last().AppendInnerXML(tokenizer.Content());
+        break;
+      }
+      default:
+        break;  // declarations, comments, instructions, doctype and CDATA leave nothing
+    }
+  }
+}
+
+HRESULT TXMLParser2::ParseFragment(BSTR data, IXMLElementList* elementStack, IXMLElementList* resultList) {
+  return kapi::Guard([&] { ParseInto(kapi::View(data), elementStack, resultList); });
+}
+
+HRESULT TXMLParser2::Parse(BSTR data, IXMLElement** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  return kapi::Guard([&] {
+    auto stack = kapi::Make<TXMLElementList>();
+    auto results = kapi::Make<TXMLElementList>();
+    ParseInto(kapi::View(data), stack.Get(), results.Get());
+    if (results->Count() > 0) kapi::Return(results->At(0).ref, result);
+  });
+}
+
+}  // namespace kxml
