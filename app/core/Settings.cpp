@@ -327,7 +327,11 @@ void TSettings::ReadLocal(bool inLocal) {
   proxyServer = str("proxyServer");
   proxyPort = num("proxyPort");
   proxyUser = str("proxyUser");
-  proxyPassword = str("proxyPassword");
+  // Stored enciphered like profile passwords; a clear value written by older versions is still read.
+  if (const QString enciphered = str("proxyPasswordEnc"); !enciphered.isEmpty())
+    proxyPassword = TPasswordCipher(TPasswordCipher::InstalledKeyText()).Decrypt(enciphered);
+  else
+    proxyPassword = str("proxyPassword");
   permConnection = flag("permConnection");
   SSL = flag("SSL");
 }
@@ -465,7 +469,8 @@ void TSettings::BuildDocument() {
   str("proxyServer", proxyServer);
   num("proxyPort", proxyPort);
   str("proxyUser", proxyUser);
-  str("proxyPassword", proxyPassword);
+  if (!proxyPassword.isEmpty())
+    str("proxyPasswordEnc", TPasswordCipher(TPasswordCipher::InstalledKeyText()).Encrypt(proxyPassword));
   flag("permConnection", permConnection);
   flag("SSL", SSL);
   x.LeaveSection();

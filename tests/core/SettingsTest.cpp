@@ -185,6 +185,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTripEverySection) {
   const QString text = ConfigText();
   EXPECT_FALSE(text.contains("s3cret"));
   EXPECT_FALSE(text.contains("not kept"));
+  EXPECT_FALSE(text.contains("proxypass"));
   EXPECT_EQ(text.count("<password>"), 1);
   EXPECT_EQ(text.count("current=\"true\""), 1);
   EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<settings>\r\n  <remote>\r\n"));
@@ -192,6 +193,14 @@ TEST_F(SettingsTest, SaveAndLoadRoundTripEverySection) {
   // A second save of what was read gives the same file.
   in->Save();
   EXPECT_EQ(ConfigText(), text);
+}
+
+TEST_F(SettingsTest, ProxyPasswordInTheClearFromOlderFilesIsStillRead) {
+  const auto s = LoadConfig("", "<proxyPassword>old clear</proxyPassword>");
+  EXPECT_EQ(s->proxyPassword, "old clear");
+  s->Save();
+  EXPECT_FALSE(ConfigText().contains("old clear"));
+  EXPECT_EQ(LoadFresh()->proxyPassword, "old clear");
 }
 
 TEST_F(SettingsTest, BooleansAreReadByPresence) {

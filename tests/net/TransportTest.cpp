@@ -1,0 +1,261 @@
+#include "net/Transport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "LoopbackPeer.h"
+
+using namespace stanzer::net;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Liveness bound only: a wait that does not end here has hung.
+constexpr auto kHang = 20s;
+
+ConnectOptions Loopback(unsigned short port) {
+  ConnectOptions options;
+  options.host = "127.0.0.1";
+  options.port = port;
+  return options;
+}
+
+TransportFailure FailureOf(const std::function<void()>& action, std::string* text = nullptr) {
+  try {
+    action();
+  } catch (const TransportError& error) {
+    if (text) *text = error.what();
+    return error.failure();
+  }
+  ADD_FAILURE() << "no error";
+  return TransportFailure::Error;
+}
+
+// A wait that Close did not end would hang the whole run; stop it with a clear message instead.
+template <typename T>
+T GetOrAbort(std::future<T>& future) {
+  if (future.wait_for(kHang) != std::future_status::ready) {
+    ADD_FAILURE() << "the operation did not end after Close";
+    std::abort();
+  }
+  return future.get();
+}
+
+// Runs action on another thread, closes the transport once it waits, and gives its failure.
+TransportFailure FailureWhenClosedDuring(Transport& transport, std::function<void()> action,
+                                         std::promise<void>& waiting) {
+  auto done = std::async(std::launch::async, [&] { return FailureOf(action); });
+  waiting.get_future().wait();
+  transport.Close();
+  return GetOrAbort(done);
+}
+
+TEST(Transport, ReadsHeaderInPiecesThenChunksAndSends) {
+  std::promise<std::string> clientText;
+  LoopbackPeer peer([&](int fd) {
+    const std::string header = LoopbackPeer::ReadUntil(fd, ">");
+    LoopbackPeer::SendText(fd, "<?xml version='1.0'?><stream:str");
+    std::this_thread::sleep_for(20ms);
+    LoopbackPeer::SendText(fd, "eam id='s1' from='localhost'><stream:features/>");
+    const std::string query = LoopbackPeer::ReadUntil(fd, "</iq>");
+    clientText.set_value(header + "|" + query);
+    LoopbackPeer::SendText(fd, "<iq type='result' id='0'/>");
+    LoopbackPeer::WaitForClose(fd);
+  });
+
+  Transport transport;
+  transport.Connect(Loopback(peer.port()));
+  EXPECT_EQ(transport.LocalAddress(), "127.0.0.1");
+  transport.Send(BuildStreamHeader("localhost"));
+  const StreamOpening opening = transport.ReadStreamHeader();
+  EXPECT_EQ(opening.id, "s1");
+
+  std::string received = opening.rest;
+  transport.Send("<iq type='get' id='0'/></iq>");
+  std::thread closer;
+  transport.ReadLoop([&](std::string chunk) {
+    received += chunk;
+    if (received.find("<iq type='result' id='0'/>") != std::string::npos && !closer.joinable())
+      closer = std::thread([&] { transport.Close(); });
+  });
+  closer.join();
+  EXPECT_EQ(received, "<stream:features/><iq type='result' id='0'/>");
+  EXPECT_EQ(clientText.get_future().get(), BuildStreamHeader("localhost") + "|<iq type='get' id='0'/></iq>");
+  EXPECT_EQ(transport.LocalAddress(), "");
+}
+
+// The peer closing before its header is a failure, not an endless wait.
+TEST(Transport, ServerClosingBeforeItsHeaderIsAnError) {
+  LoopbackPeer peer([](int fd) { LoopbackPeer::ReadUntil(fd, ">"); });
+  Transport transport;
+  transport.Connect(Loopback(peer.port()));
+  transport.Send(BuildStreamHeader("localhost"));
+  std::string text;
+  EXPECT_EQ(FailureOf([&] { transport.ReadStreamHeader(); }, &text), TransportFailure::Closed);
+  EXPECT_NE(text.find("before opening the stream"), std::string::npos) << text;
+}
+
+TEST(Transport, TextThatIsNoStreamIsAnError) {
+  LoopbackPeer peer([](int fd) {
+    LoopbackPeer::SendText(fd, "HTTP/1.1 400 Bad Request\r\n\r\n");
+    LoopbackPeer::WaitForClose(fd);
+  });
+  Transport transport;
+  transport.Connect(Loopback(peer.port()));
+  EXPECT_EQ(FailureOf([&] { transport.ReadStreamHeader(); }), TransportFailure::Error);
+}
+
+TEST(Transport, PeerEndingTheStreamIsClosedOrReset) {
+  struct Case {
+    bool reset;
+    TransportFailure expected;
+  };
+  for (const Case c : {Case{false, TransportFailure::Closed}, Case{true, TransportFailure::ConnectionReset}}) {
+    LoopbackPeer peer([&](int fd) {
+      LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
+      LoopbackPeer::ReadUntil(fd, "ping");
+      if (c.reset) LoopbackPeer::Reset(fd);
+    });
+    Transport transport;
+    transport.Connect(Loopback(peer.port()));
+    transport.ReadStreamHeader();
+    transport.Send("ping");
+    EXPECT_EQ(FailureOf([&] { transport.ReadLoop([](std::string) {}); }), c.expected) << "reset " << c.reset;
+  }
+}
+
+TEST(Transport, ConnectFailuresAreMapped) {
+  std::string text;
+  EXPECT_EQ(FailureOf([&] { Transport().Connect(Loopback(UnusedPort())); }, &text), TransportFailure::Error);
+  EXPECT_NE(text.find("refused"), std::string::npos) << text;
+
+  // Names with an empty label fail inside the resolver library, without asking any server.
+  for (const char* host : {"no such host", "kestrum..invalid"}) {
+    ConnectOptions badName = Loopback(5222);
+    badName.host = host;
+    EXPECT_EQ(FailureOf([&] { Transport().Connect(badName); }, &text), TransportFailure::HostNotFound) << host;
+    EXPECT_FALSE(text.empty());
+  }
+  // SOCKS 4 resolves the target here, before the proxy is asked.
+  LoopbackPeer proxy([](int fd) { LoopbackPeer::WaitForClose(fd); });
+  ConnectOptions viaSocks4 = Loopback(5222);
+  viaSocks4.host = "kestrum..invalid";
+  viaSocks4.proxy = {ProxyKind::Socks4, "127.0.0.1", proxy.port(), "", ""};
+  EXPECT_EQ(FailureOf([&] { Transport().Connect(viaSocks4); }), TransportFailure::HostNotFound);
+
+  ConnectOptions noPort = Loopback(0);
+  EXPECT_EQ(FailureOf([&] { Transport().Connect(noPort); }), TransportFailure::Error);
+}
+
+TEST(Transport, SendBeforeConnectFails) {
+  Transport transport;
+  EXPECT_EQ(FailureOf([&] { transport.Send("x"); }), TransportFailure::Error);
+}
+
+// Close must end each kind of wait at once, whatever the peer does.
+TEST(Transport, CloseEndsTheWaitForTheHeader) {
+  LoopbackPeer peer([](int fd) { LoopbackPeer::WaitForClose(fd); });
+  Transport transport;
+  transport.Connect(Loopback(peer.port()));
+  std::promise<void> waiting;
+  auto read = [&] {
+    waiting.set_value();
+    transport.ReadStreamHeader();
+  };
+  EXPECT_EQ(FailureWhenClosedDuring(transport, read, waiting), TransportFailure::Cancelled);
+}
+
+TEST(Transport, CloseEndsTheReadLoopQuietly) {
+  LoopbackPeer peer([](int fd) {
+    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
+    LoopbackPeer::WaitForClose(fd);
+  });
+  Transport transport;
+  transport.Connect(Loopback(peer.port()));
+  transport.ReadStreamHeader();
+  std::promise<void> waiting;
+  auto loop = std::async(std::launch::async, [&] {
+    waiting.set_value();
+    transport.ReadLoop([](std::string) {});
+  });
+  waiting.get_future().wait();
+  std::this_thread::sleep_for(10ms);
+  transport.Close();
+  EXPECT_NO_THROW(GetOrAbort(loop));
+  EXPECT_EQ(FailureOf([&] { transport.Send("late"); }), TransportFailure::Cancelled);
+}
+
+// A peer that stops reading fills the socket buffers and leaves a writer waiting under the lock.
+TEST(Transport, CloseEndsAWriterStuckOnAFullSocket) {
+  std::promise<void> peerFull;
+  std::promise<void> release;
+  LoopbackPeer peer([&](int fd) {
+    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
+    // Once this much waits unread, the one large Send below cannot have finished.
+    int queued = 0;
+    for (int i = 0; i < 20000 && ::ioctl(fd, FIONREAD, &queued) == 0 && queued < 16 * 1024; ++i)
+      std::this_thread::sleep_for(1ms);
+    peerFull.set_value();
+    release.get_future().wait();
+  });
+  Transport transport;
+  transport.Connect(Loopback(peer.port()));
+  transport.ReadStreamHeader();
+  auto send =
+      std::async(std::launch::async, [&] { return FailureOf([&] { transport.Send(std::string(64 << 20, 'x')); }); });
+  peerFull.get_future().wait();
+  transport.Close();
+  EXPECT_EQ(GetOrAbort(send), TransportFailure::Cancelled);
+  release.set_value();
+}
+
+// A peer that accepts and never answers leaves a TLS or proxy handshake waiting.
+TEST(Transport, CloseEndsASilentHandshake) {
+  for (int mode = 0; mode < 3; ++mode) {
+    LoopbackPeer peer([](int fd) { LoopbackPeer::WaitForClose(fd); });
+    ConnectOptions options = Loopback(peer.port());
+    if (mode == 0) options.tls.enabled = true;
+    if (mode == 1) options.proxy = {ProxyKind::Socks5, "127.0.0.1", peer.port(), "", ""};
+    if (mode == 2) options.proxy = {ProxyKind::HttpConnect, "127.0.0.1", peer.port(), "", ""};
+    Transport transport;
+    std::promise<void> waiting;
+    auto connect = [&] {
+      waiting.set_value();
+      transport.Connect(options);
+    };
+    EXPECT_EQ(FailureWhenClosedDuring(transport, connect, waiting), TransportFailure::Cancelled) << "mode " << mode;
+  }
+}
+
+TEST(Transport, OnlyOneReaderAtATime) {
+  LoopbackPeer peer([](int fd) {
+    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
+    LoopbackPeer::ReadUntil(fd, "go");
+    LoopbackPeer::SendText(fd, "<message/>");
+    LoopbackPeer::WaitForClose(fd);
+  });
+  Transport transport;
+  transport.Connect(Loopback(peer.port()));
+  transport.ReadStreamHeader();
+  transport.Send("go");
+  std::string text;
+  std::thread closer;
+  // Inside the handler the loop still holds the reader's place.
+  transport.ReadLoop([&](std::string) {
+    try {
+      transport.ReadStreamHeader();
+    } catch (const TransportError& error) {
+      text = error.what();
+    }
+    if (!closer.joinable()) closer = std::thread([&] { transport.Close(); });
+  });
+  closer.join();
+  EXPECT_NE(text.find("already reading"), std::string::npos) << text;
+}
+
+}  // namespace
