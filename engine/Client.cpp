@@ -1,0 +1,465 @@
+#include "Client.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "Agents.h"
+#include "Escape.h"
+#include "InstanceCreators.h"
+#include "Message.h"
+#include "NameSpaceConsts.h"
+#include "Presence.h"
+#include "StanzaError.h"
+
+namespace stanzer {
+
+namespace {
+
+// Top-level elements of the stream that are no stanza and need nothing from us. Servers
+// send their features even on a stream without a version (Prosody does).
+bool IsIgnoredRootElement(std::u16string_view name) { return name == u"stream:error" || name == u"stream:features"; }
+
+}  // namespace
+
+template <class I, class F>
+void TStanzer::Notify(F&& call) {
+  // A copy: a notifier may register or remove notifiers while it is called.
+  const auto notifiers = notifiers_;
+  for (const auto& object : notifiers)
+    if (auto notifier = object.As<I>()) Check(call(notifier.Get()));
+}
+
+TStanzer::TStanzer() : link_(std::make_shared<StanzerLink>()) {
+  link_->stanzer = this;
+  window_ = std::make_unique<StanzerEventWindow>(StanzerEventWindow::Handlers{
+      [this] { HandleConnected(); },
+      [this] { Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnDisconnect(); }); },
+      [this](const std::u16string& text) { ReceiveChunk(text); },
+      [this](JCStatus status) { HandleError(status); },
+  });
+  server_ = kapi::Make<TJabberObject>();
+  Reset();
+}
+
+TStanzer::~TStanzer() { link_->stanzer = nullptr; }
+
+void TStanzer::Reset() {
+  packetCounter_ = 0;
+  pending_.clear();
+  answered_.clear();
+  answeredRefs_.clear();
+  roster_ = kapi::Make<TJabberRoster>(link_);
+  server_->ClearObject();
+  ClearObject();
+  receiveBuffer_.clear();
+  elementStack_ = nullptr;  // made afresh when the next text is parsed
+  resultList_ = nullptr;
+  name_ = u"Kestrum Client";
+  obType_ = otUser;
+  subType_ = u"client";
+  AddNSHandler(kapi::Make<TJabberRosterHandler>(link_, roster_));
+}
+
+std::u16string TStanzer::NextPacketID() {
+  auto number = std::to_string(packetCounter_++);
+  return idPrefix_ + std::u16string(number.begin(), number.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+void TStanzer::SendText(std::u16string_view data) {
+  if (transport_) {
+    if (!transport_->IsOpen()) return;  // not connected: dropped without a word
+    transport_->Write(kapi::Utf16ToUtf8(data));
+  }
+  BStr text(data);
+  Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 1); });
+}
+
+void TStanzer::SendPacketInternal(IJabberPacket* packet) {
+  if (!packet) throw kapi::Error("SendPacket: no packet", E_POINTER);
+  if (Read(packet, &IJabberPacket::get_PacketID).empty()) Write(packet, &IJabberPacket::put_PacketID, NextPacketID());
+  auto xml = ReadRef(packet, &IJabberPacket::get_XML);
+  if (!xml) {
+    Check(packet->BuildXML());
+    xml = ReadRef(packet, &IJabberPacket::get_XML);
+  }
+  SendText(Read(xml.Get(), &IXMLElement::get_XML));
+  if (kapi::QueryAs<IJabberPacketNotifier>(packet)) pending_.emplace_back(packet);
+}
+
+void TStanzer::NotifyRosterItem(IJabberRosterItem* item) {
+  Notify<IJCRosterNotifier>([&](IJCRosterNotifier* n) { return n->OnRosterItem(item); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routing of received text
+
+void TStanzer::ReceiveChunk(const std::u16string& chunk) {
+  BStr text(chunk);
+  Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 0); });
+  receiveBuffer_ += chunk;
+  if (!receiveBuffer_.empty() && receiveBuffer_.back() == u'>') ProcessBuffer();
+}
+
+void TStanzer::ProcessBuffer() {
+  if (receiveBuffer_ == u"</stream:stream>") return;
+  auto parser = NewXMLParser();
+  if (!elementStack_ || Count(elementStack_.Get()) == 0) {
+    elementStack_ = NewXMLElementList();
+    resultList_ = NewXMLElementList();
+  }
+  BStr text(receiveBuffer_);
+  receiveBuffer_.clear();
+  Check(parser->ParseFragment(text.Get(), elementStack_.Get(), resultList_.Get()));
+  if (Count(elementStack_.Get()) != 0) return;  // a stanza is still open
+
+  // The batch is complete: the lists are not needed any more (the next text starts new ones),
+  // and a notifier may cause a reset meanwhile.
+  auto batch = std::exchange(resultList_, nullptr);
+  elementStack_ = nullptr;
+  const auto count = Count(batch.Get());
+  std::u16string unknownRoot;
+  for (std::int32_t i = 0; i < count; ++i) {
+    auto element = Item(batch.Get(), i);
+    const auto name = Read(element.Get(), &IXMLElement::get_Name);
+    if (name != u"message" && name != u"presence" && name != u"iq") {
+      // An unexpected element must not take the stanzas after it down with it.
+      if (!IsIgnoredRootElement(name) && unknownRoot.empty()) unknownRoot = name;
+      continue;
+    }
+    Dispatch(element.Get(), name);
+  }
+  if (!unknownRoot.empty()) throw kapi::Error("Jabber Protocol: Invalid Root Element Name");
+}
+
+void TStanzer::Dispatch(IXMLElement* element, const std::u16string& name) {
+  ComPtr<IJabberPacket> packet;
+  ComPtr<TJabberPresence> presence;
+  ComPtr<TJabberIQ> iq;
+  ComPtr<TJabberMessage> message;
+  if (name == u"message") {
+    message = kapi::Make<TJabberMessage>();
+    packet = message;
+  } else if (name == u"presence") {
+    presence = kapi::Make<TJabberPresence>();
+    packet = presence;
+  } else {
+    iq = kapi::Make<TJabberIQ>();
+    packet = iq;
+  }
+  Check(packet->put_XML(element));
+  Check(packet->InterpretXML());
+  const auto type = ReadValue(packet.Get(), &IJabberPacket::get_PacketType);
+  if (type == pktResult || type == pktError) AnswerRequest(packet.Get(), element, type);
+  if (type != pktResult) {
+    if (iq) {
+      Notify<IJCIQNotifier>([&](IJCIQNotifier* n) { return n->OnInfoQuery(iq.Get()); });
+    } else if (message) {
+      Notify<IJCMessageNotifier>([&](IJCMessageNotifier* n) { return n->OnMessage(message.Get()); });
+    } else {
+      UpdateRosterPresence(presence.Get());
+      Notify<IJCPresenceNotifier>([&](IJCPresenceNotifier* n) { return n->OnPresence(presence.Get()); });
+    }
+  }
+  // Answers reach their request first; then the namespace handlers see every info query.
+  if (iq) Fire(iq->NameSpaceText(), iq.Get());
+}
+
+void TStanzer::AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type) {
+  const auto id = Read(answer, &IJabberPacket::get_PacketID);
+  auto found = std::find_if(pending_.begin(), pending_.end(), [&](const ComPtr<IJabberPacket>& request) {
+    return !answered_.contains(request.Get()) && Read(request.Get(), &IJabberPacket::get_PacketID) == id;
+  });
+  if (found == pending_.end()) return;
+  ComPtr<IJabberPacket> request = *found;
+  // Marked first: a request must never be told twice, even when telling it fails.
+  answered_.insert(request.Get());
+  answeredRefs_.push_back(request);
+  auto notifier = request.As<IJabberPacketNotifier>();
+  if (!notifier) return;
+  Check(request->put_XML(element));
+  Check(request->InterpretXML());
+  if (type == pktResult) {
+    Check(notifier->OnResult());
+    return;
+  }
+  // Every error answer is reported, whatever form its error takes, so that nobody waits for
+  // ever on a request that has failed.
+  StanzaError error{500, {}};
+  if (auto child = FirstChild(element, u"error")) error = ReadStanzaError(child.Get());
+  BStr text(error.text);
+  Check(notifier->OnError(error.code, text.Get()));
+}
+
+void TStanzer::UpdateRosterPresence(IJabberPresence* presence) {
+  const auto type = ReadValue(presence, &IJabberPresence::get_PresType);
+  if (type != presAvailable && type != presUnavailable && type != presInvisible && type != presError) return;
+  auto from = ReadRef(presence, &IJabberPacket::get_FromJID);
+  if (!from) return;
+  auto* item = roster_->FindItem(from.Get());
+  if (!item) return;
+  auto copy = kapi::Make<TJabberPresence>();
+  Check(presence->AssignTo(copy.Get()));
+  item->SetPresence(copy);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection events (posted by the socket layer)
+
+void TStanzer::HandleConnected() {
+  std::u16string serverName;
+  if (jid_) serverName = XMLUnescape(Read(jid_.Get(), &IJID::get_Server));
+  server_->SetJID(NewJID(serverName));
+  Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnConnect(); });
+}
+
+void TStanzer::HandleError(JCStatus status) {
+  Notify<IJCErrorNotifier>([&](IJCErrorNotifier* n) { return n->OnError(status); });
+  DisconnectNow();
+}
+
+void TStanzer::DisconnectNow() {
+  SendText(u"</stream:stream>");
+  connected_ = false;
+  Reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connect procedure
+
+void TStanzer::RunNextStep() {
+  if (stepIndex_ < connectSteps_.size()) {
+    auto step = connectSteps_[stepIndex_];
+    BStr id;
+    Check(step->get_ID(id.Out()));
+    Notify<IJCStatusNotifier>([&](IJCStatusNotifier* n) { return n->OnConnectStepStart(id.Get()); });
+    Check(step->put_Callback(this));
+    Check(step->OnExecute());
+  } else {
+    Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnConnectProcedureComplete(); });
+  }
+}
+
+HRESULT TStanzer::OnComplete(IJCConnectStep* sender, JCStatus status) {
+  return kapi::Guard([&] {
+    if (!sender) throw kapi::Error("Connect step: no sender", E_POINTER);
+    BStr id;
+    Check(sender->get_ID(id.Out()));
+    Notify<IJCStatusNotifier>([&](IJCStatusNotifier* n) { return n->OnConnectStepStatus(id.Get(), status); });
+    if (status != jcsOK && !ReadValue(sender, &IJCConnectStep::get_ContinueOnFail)) return;
+    ++stepIndex_;
+    RunNextStep();
+  });
+}
+
+HRESULT TStanzer::DoConnectProcedure() {
+  return kapi::Guard([&] {
+    stepIndex_ = 0;
+    Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnConnectProcedureStart(); });
+    RunNextStep();
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// IStanzer
+
+HRESULT TStanzer::get_Roster(IJabberRoster** value) {
+  return kapi::Guard([&] { kapi::Return(roster_, value); });
+}
+HRESULT TStanzer::get_Server(IJabberObject** value) {
+  return kapi::Guard([&] { kapi::Return(server_, value); });
+}
+HRESULT TStanzer::get_Connected(VARIANT_BOOL* value) {
+  return kapi::Guard([&] { *value = ToVariantBool(connected_); });
+}
+HRESULT TStanzer::get_IDPrefix(BSTR* value) {
+  return kapi::Guard([&] { *value = kapi::AllocBStr(idPrefix_); });
+}
+HRESULT TStanzer::put_IDPrefix(BSTR value) {
+  return kapi::Guard([&] { idPrefix_ = kapi::View(value); });
+}
+HRESULT TStanzer::get_Port(std::int32_t* value) {
+  return kapi::Guard([&] { *value = port_; });
+}
+HRESULT TStanzer::put_Port(std::int32_t value) {
+  return kapi::Guard([&] { port_ = value; });
+}
+HRESULT TStanzer::get_LocalIP(BSTR* value) {
+  // The socket layer reports the local address; until then, the loopback one.
+  return kapi::Guard([&] { *value = kapi::AllocBStr(u"127.0.0.1"); });
+}
+HRESULT TStanzer::GetNextPacketID(BSTR* result) {
+  return kapi::Guard([&] { *result = kapi::AllocBStr(NextPacketID()); });
+}
+HRESULT TStanzer::CreateNewAccount() { return S_OK; }
+HRESULT TStanzer::SendData(BSTR data) {
+  return kapi::Guard([&] { SendText(kapi::View(data)); });
+}
+HRESULT TStanzer::SendPacket(IJabberPacket* packet) {
+  return kapi::Guard([&] { SendPacketInternal(packet); });
+}
+HRESULT TStanzer::CancelRequest(IJabberPacket* packet) {
+  return kapi::Guard([&] {
+    if (!packet || answered_.contains(packet)) return;
+    answered_.insert(packet);
+    answeredRefs_.emplace_back(packet);
+  });
+}
+HRESULT TStanzer::Connect() {
+  return kapi::Guard([&] {
+    Reset();
+    throw kapi::Error("Not connected: this build of the engine has no socket layer");
+  });
+}
+HRESULT TStanzer::Disconnect() {
+  return kapi::Guard([&] { DisconnectNow(); });
+}
+HRESULT TStanzer::ForceDisconnect() {
+  return kapi::Guard([&] {
+    connected_ = false;
+    Reset();
+  });
+}
+HRESULT TStanzer::RegisterNotifier(IUnknown* notifier) {
+  return kapi::Guard([&] {
+    if (!notifier) throw kapi::Error("RegisterNotifier: no notifier", E_POINTER);
+    notifiers_.emplace_back(notifier);
+  });
+}
+HRESULT TStanzer::RemoveNotifier(IUnknown* notifier) {
+  return kapi::Guard([&] {
+    auto it = std::find_if(notifiers_.begin(), notifiers_.end(),
+                           [&](const auto& n) { return kapi::SameObject(n.Get(), notifier); });
+    if (it != notifiers_.end()) notifiers_.erase(it);
+  });
+}
+HRESULT TStanzer::RegisterConnectStep(IJCConnectStep* connectStep) {
+  return kapi::Guard([&] {
+    if (!connectStep) throw kapi::Error("RegisterConnectStep: no step", E_POINTER);
+    connectSteps_.emplace_back(connectStep);
+  });
+}
+HRESULT TStanzer::get_Notifiers(std::int32_t index, IUnknown** value) {
+  return kapi::Guard([&] {
+    if (index < 0 || index >= static_cast<std::int32_t>(notifiers_.size())) throw kapi::ListIndexError(index);
+    kapi::Return(notifiers_[static_cast<std::size_t>(index)], value);
+  });
+}
+HRESULT TStanzer::get_NotifierCount(std::int32_t* value) {
+  return kapi::Guard([&] { *value = static_cast<std::int32_t>(notifiers_.size()); });
+}
+HRESULT TStanzer::get_UseWeakAuthMethods(VARIANT_BOOL* value) {
+  return kapi::Guard([&] { *value = ToVariantBool(useWeakAuthMethods_); });
+}
+HRESULT TStanzer::put_UseWeakAuthMethods(VARIANT_BOOL value) {
+  return kapi::Guard([&] { useWeakAuthMethods_ = FromVariantBool(value); });
+}
+HRESULT TStanzer::RegisterAuthMethod(IJCAuthMethod* authMethod) {
+  return kapi::Guard([&] {
+    if (!authMethod) throw kapi::Error("RegisterAuthMethod: no method", E_POINTER);
+    authMethods_.emplace_back(authMethod);
+  });
+}
+HRESULT TStanzer::get_AuthMethods(std::int32_t index, IJCAuthMethod** value) {
+  return kapi::Guard([&] {
+    if (index < 0 || index >= static_cast<std::int32_t>(authMethods_.size())) throw kapi::ListIndexError(index);
+    kapi::Return(authMethods_[static_cast<std::size_t>(index)], value);
+  });
+}
+HRESULT TStanzer::get_AuthMethodCount(std::int32_t* value) {
+  return kapi::Guard([&] { *value = static_cast<std::int32_t>(authMethods_.size()); });
+}
+HRESULT TStanzer::get_Password(BSTR* value) {
+  return kapi::Guard([&] { *value = kapi::AllocBStr(password_); });
+}
+HRESULT TStanzer::put_Password(BSTR value) {
+  return kapi::Guard([&] { password_ = kapi::View(value); });
+}
+HRESULT TStanzer::get_StreamID(BSTR* value) {
+  return kapi::Guard([&] { *value = kapi::AllocBStr(streamID_); });
+}
+HRESULT TStanzer::GetServerServices() {
+  return kapi::Guard([&] { SendPacketInternal(kapi::Make<TJabberAgentsRequest>(link_).Get()); });
+}
+HRESULT TStanzer::GetServicesConnectStep(IJCConnectStep** result) {
+  return kapi::Guard([&] { kapi::Return(kapi::Make<TAgentsConnectStep>(link_), result); });
+}
+HRESULT TStanzer::GetRosterConnectStep(IJCConnectStep** result) {
+  return kapi::Guard([&] { kapi::Return(kapi::Make<TRosterConnectStep>(link_), result); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// IJCProxySupport, IJCSSLSupport
+
+HRESULT TStanzer::get_ProxyServer(BSTR* value) {
+  return kapi::Guard([&] { *value = kapi::AllocBStr(proxyServer_); });
+}
+HRESULT TStanzer::put_ProxyServer(BSTR value) {
+  return kapi::Guard([&] { proxyServer_ = kapi::View(value); });
+}
+HRESULT TStanzer::get_ProxyPort(std::int32_t* value) {
+  return kapi::Guard([&] { *value = proxyPort_; });
+}
+HRESULT TStanzer::put_ProxyPort(std::int32_t value) {
+  return kapi::Guard([&] { proxyPort_ = value; });
+}
+HRESULT TStanzer::get_ProxyUsername(BSTR* value) {
+  return kapi::Guard([&] { *value = kapi::AllocBStr(proxyUsername_); });
+}
+HRESULT TStanzer::put_ProxyUsername(BSTR value) {
+  return kapi::Guard([&] {
+    proxyUsername_ = kapi::View(value);
+    proxyAuthentication_ = !proxyUsername_.empty();
+  });
+}
+HRESULT TStanzer::get_ProxyPassword(BSTR* value) {
+  return kapi::Guard([&] { *value = kapi::AllocBStr(proxyPassword_); });
+}
+HRESULT TStanzer::put_ProxyPassword(BSTR value) {
+  return kapi::Guard([&] {
+    proxyPassword_ = kapi::View(value);
+    proxyAuthentication_ = !proxyPassword_.empty();
+  });
+}
+HRESULT TStanzer::get_ProxyType(ProxyType* value) {
+  return kapi::Guard([&] { *value = proxyType_; });
+}
+HRESULT TStanzer::put_ProxyType(ProxyType value) {
+  return kapi::Guard([&] { proxyType_ = value; });
+}
+HRESULT TStanzer::get_EnableProxy(VARIANT_BOOL* value) {
+  return kapi::Guard([&] { *value = ToVariantBool(enableProxy_); });
+}
+HRESULT TStanzer::put_EnableProxy(VARIANT_BOOL value) {
+  return kapi::Guard([&] { enableProxy_ = FromVariantBool(value); });
+}
+HRESULT TStanzer::get_EnableSSL(VARIANT_BOOL* value) {
+  return kapi::Guard([&] { *value = ToVariantBool(enableSSL_); });
+}
+HRESULT TStanzer::put_EnableSSL(VARIANT_BOOL value) {
+  return kapi::Guard([&] { enableSSL_ = FromVariantBool(value); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// IJCDebugSupport
+
+HRESULT TStanzer::DebugData(BSTR data) {
+  return kapi::Guard([&] { PostChunk(std::u16string(kapi::View(data))); });
+}
+
+HRESULT TStanzer::DebugFile(BSTR fileName) {
+  return kapi::Guard([&] {
+    const auto path = kapi::ToUtf8(fileName);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw kapi::Error("Cannot open file: " + path);
+    std::ostringstream content;
+    content << file.rdbuf();
+    PostChunk(kapi::Utf8ToUtf16(content.str()));
+  });
+}
+
+}  // namespace stanzer

@@ -1,0 +1,160 @@
+// TStanzer, the connection object: state, packet numbering, sending, the notifier lists, the
+// connect procedure and the routing of received text. The socket and its reader thread live
+// in the socket layer, which reaches the connection through PostConnected, PostChunk,
+// PostDisconnected and PostError, and receives outgoing text through a StanzerTransport.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "EventWindow.h"
+#include "JabberObject.h"
+#include "Roster.h"
+#include "StanzerLink.h"
+
+namespace stanzer {
+
+// Where outgoing text goes once a socket exists.
+class StanzerTransport {
+ public:
+  virtual ~StanzerTransport() = default;
+  // True while text can be written (the stream is open).
+  virtual bool IsOpen() const = 0;
+  virtual void Write(std::string_view utf8) = 0;
+};
+
+class TStanzer : public JabberObjectImpl<
+                     kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCDebugSupport, IJCConnectStepCallback>> {
+ public:
+  TStanzer();
+  ~TStanzer() override;
+
+  // --- engine-side entry points ---
+  // A chunk of server text, on the owner thread (the data event, or DebugData).
+  void ReceiveChunk(const std::u16string& chunk);
+  // Any thread: hand a received chunk over to the owner thread.
+  void PostChunk(std::u16string chunk) { window_->PostData(std::move(chunk)); }
+  void PostConnected() { window_->PostConnected(); }
+  void PostDisconnected() { window_->PostDisconnected(); }
+  void PostError(JCStatus status) { window_->PostError(status); }
+  // Without a transport, outgoing text is only reported to the text notifiers (debug use).
+  void SetTransport(std::shared_ptr<StanzerTransport> transport) { transport_ = std::move(transport); }
+  void SetStreamID(std::u16string id) { streamID_ = std::move(id); }
+  void SetConnected(bool connected) { connected_ = connected; }
+
+  void SendText(std::u16string_view data);
+  void SendPacketInternal(IJabberPacket* packet);
+  std::u16string NextPacketID();
+  void NotifyRosterItem(IJabberRosterItem* item);
+  TJabberRoster& RosterObject() { return *roster_; }
+
+  // IStanzer
+  HRESULT get_Roster(IJabberRoster** value) override;
+  HRESULT get_Server(IJabberObject** value) override;
+  HRESULT get_Connected(VARIANT_BOOL* value) override;
+  HRESULT get_IDPrefix(BSTR* value) override;
+  HRESULT put_IDPrefix(BSTR value) override;
+  HRESULT get_Port(std::int32_t* value) override;
+  HRESULT put_Port(std::int32_t value) override;
+  HRESULT get_LocalIP(BSTR* value) override;
+  HRESULT GetNextPacketID(BSTR* result) override;
+  HRESULT CreateNewAccount() override;
+  HRESULT SendData(BSTR data) override;
+  HRESULT SendPacket(IJabberPacket* packet) override;
+  HRESULT CancelRequest(IJabberPacket* packet) override;
+  HRESULT Connect() override;
+  HRESULT Disconnect() override;
+  HRESULT RegisterNotifier(IUnknown* notifier) override;
+  HRESULT RegisterConnectStep(IJCConnectStep* connectStep) override;
+  HRESULT get_Notifiers(std::int32_t index, IUnknown** value) override;
+  HRESULT get_NotifierCount(std::int32_t* value) override;
+  HRESULT get_UseWeakAuthMethods(VARIANT_BOOL* value) override;
+  HRESULT put_UseWeakAuthMethods(VARIANT_BOOL value) override;
+  HRESULT RegisterAuthMethod(IJCAuthMethod* authMethod) override;
+  HRESULT get_AuthMethods(std::int32_t index, IJCAuthMethod** value) override;
+  HRESULT get_AuthMethodCount(std::int32_t* value) override;
+  HRESULT get_Password(BSTR* value) override;
+  HRESULT put_Password(BSTR value) override;
+  HRESULT get_StreamID(BSTR* value) override;
+  HRESULT GetServerServices() override;
+  HRESULT DoConnectProcedure() override;
+  HRESULT RemoveNotifier(IUnknown* notifier) override;
+  HRESULT GetServicesConnectStep(IJCConnectStep** result) override;
+  HRESULT GetRosterConnectStep(IJCConnectStep** result) override;
+  HRESULT ForceDisconnect() override;
+
+  // IJCProxySupport
+  HRESULT get_ProxyServer(BSTR* value) override;
+  HRESULT put_ProxyServer(BSTR value) override;
+  HRESULT get_ProxyPort(std::int32_t* value) override;
+  HRESULT put_ProxyPort(std::int32_t value) override;
+  HRESULT get_ProxyUsername(BSTR* value) override;
+  HRESULT put_ProxyUsername(BSTR value) override;
+  HRESULT get_ProxyPassword(BSTR* value) override;
+  HRESULT put_ProxyPassword(BSTR value) override;
+  HRESULT get_ProxyType(ProxyType* value) override;
+  HRESULT put_ProxyType(ProxyType value) override;
+  HRESULT get_EnableProxy(VARIANT_BOOL* value) override;
+  HRESULT put_EnableProxy(VARIANT_BOOL value) override;
+
+  // IJCSSLSupport
+  HRESULT get_EnableSSL(VARIANT_BOOL* value) override;
+  HRESULT put_EnableSSL(VARIANT_BOOL value) override;
+
+  // IJCDebugSupport
+  HRESULT DebugData(BSTR data) override;
+  HRESULT DebugFile(BSTR fileName) override;
+
+  // IJCConnectStepCallback
+  HRESULT OnComplete(IJCConnectStep* sender, JCStatus status) override;
+
+ private:
+  void Reset();
+  void ProcessBuffer();
+  void Dispatch(IXMLElement* element, const std::u16string& name);
+  void AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type);
+  void UpdateRosterPresence(IJabberPresence* presence);
+  void RunNextStep();
+  void HandleConnected();
+  void HandleError(JCStatus status);
+  void DisconnectNow();
+
+  template <class I, class F>
+  void Notify(F&& call);
+
+  StanzerLinkPtr link_;
+  std::unique_ptr<StanzerEventWindow> window_;
+  std::shared_ptr<StanzerTransport> transport_;
+
+  std::int32_t port_ = 0;
+  std::u16string password_, idPrefix_, streamID_;
+  std::int32_t packetCounter_ = 0;
+  bool useWeakAuthMethods_ = false;
+  bool enableSSL_ = false;
+  bool enableProxy_ = false;
+  ProxyType proxyType_ = proxySocks4;
+  std::u16string proxyServer_, proxyUsername_, proxyPassword_;
+  std::int32_t proxyPort_ = 0;
+  bool proxyAuthentication_ = false;  // user name and password, else none
+  bool connected_ = false;
+
+  std::vector<kapi::ComPtr<IJCConnectStep>> connectSteps_;
+  std::size_t stepIndex_ = 0;
+  std::vector<kapi::ComPtr<IJCAuthMethod>> authMethods_;
+  std::vector<kapi::ComPtr<IUnknown>> notifiers_;
+
+  std::vector<kapi::ComPtr<IJabberPacket>> pending_;
+  std::unordered_set<IJabberPacket*> answered_;
+  std::vector<kapi::ComPtr<IJabberPacket>> answeredRefs_;  // keeps answered packets alive, so pointers stay unique
+
+  kapi::ComPtr<TJabberRoster> roster_;
+  kapi::ComPtr<TJabberObject> server_;
+
+  std::u16string receiveBuffer_;
+  kapi::ComPtr<IXMLElementList> elementStack_, resultList_;
+};
+
+}  // namespace stanzer

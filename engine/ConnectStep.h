@@ -1,0 +1,40 @@
+// Base of the engine's own connect steps: ID, ContinueOnFail and the callback slot.
+#pragma once
+
+#include <string>
+
+#include "Interop.h"
+
+namespace stanzer {
+
+class ConnectStepBase : public kapi::Object<IJCConnectStep> {
+ public:
+  ConnectStepBase(std::u16string id, bool continueOnFail) : id_(std::move(id)), continueOnFail_(continueOnFail) {}
+
+  HRESULT get_ID(BSTR* value) override {
+    return kapi::Guard([&] { *value = kapi::AllocBStr(id_); });
+  }
+  HRESULT get_ContinueOnFail(VARIANT_BOOL* value) override {
+    return kapi::Guard([&] { *value = ToVariantBool(continueOnFail_); });
+  }
+  HRESULT get_Callback(IJCConnectStepCallback** value) override {
+    return kapi::Guard([&] { kapi::Return(callback_, value); });
+  }
+  HRESULT put_Callback(IJCConnectStepCallback* value) override {
+    return kapi::Guard([&] { callback_ = value; });
+  }
+
+ protected:
+  // Reports once; the reference to the callback (the connection) is dropped with it, since
+  // the connection holds this step and sets the callback again before every run.
+  void Complete(JCStatus status) {
+    if (auto callback = std::exchange(callback_, nullptr)) Check(callback->OnComplete(this, status));
+  }
+
+ private:
+  std::u16string id_;
+  bool continueOnFail_;
+  kapi::ComPtr<IJCConnectStepCallback> callback_;
+};
+
+}  // namespace stanzer

@@ -1,0 +1,150 @@
+#include "Message.h"
+
+#include <array>
+
+#include "NameSpaceConsts.h"
+
+namespace stanzer {
+
+namespace {
+
+constexpr std::array<std::u16string_view, 4> kMessageTypes = {u"normal", u"chat", u"groupchat", u"headline"};
+constexpr std::array<std::pair<std::u16string_view, std::int32_t>, 4> kEventFlags = {{
+    {u"offline", jmeOffline},
+    {u"delivered", jmeDelivered},
+    {u"displayed", jmeDisplayed},
+    {u"composing", jmeComposing},
+}};
+
+}  // namespace
+
+std::u16string ExtractXHTML(std::u16string_view innerXML) {
+  const auto html = innerXML.find(u"<html");
+  if (html == std::u16string_view::npos) return {};
+  const auto rest = innerXML.substr(html);
+  // A body start tag with attributes (the XHTML namespace, usually) counts as well.
+  std::size_t body = 0;
+  while ((body = rest.find(u"<body", body)) != std::u16string_view::npos) {
+    const std::size_t after = body + 5;
+    if (after < rest.size() && (rest[after] == u'>' || rest[after] == u' ' || rest[after] == u'/')) break;
+    body = after;
+  }
+  if (body == std::u16string_view::npos) return {};
+  const auto end = rest.find(u"</body>", body);
+  if (end == std::u16string_view::npos) return {};
+  return std::u16string(rest.substr(body, end + 7 - body));
+}
+
+IXMLElementList* TJabberMessage::Extensions() {
+  // Made on first use: a packet without extensions never needs the XML library for it.
+  if (!extensions_) extensions_ = NewXMLElementList();
+  return extensions_.Get();
+}
+
+void TJabberMessage::Build() {
+  BuildPacketXML();
+  auto* xml = xml_.Get();
+  Write(xml, &IXMLElement::put_Name, u"message");
+  SetAttribute(xml, u"type", kMessageTypes[static_cast<std::size_t>(messageType_) % kMessageTypes.size()]);
+  if (!body_.empty()) AddChild(xml, u"body", body_);
+  if (!subject_.empty()) AddChild(xml, u"subject", subject_);
+  if (!xhtml_.empty()) {
+    auto html = AddChild(xml, u"html");
+    SetAttribute(html.Get(), u"xmlns", XMLNS_XHTMLIM);
+    Write(html.Get(), &IXMLElement::put_InnerXML, xhtml_);
+  }
+  if (!url_.empty()) {
+    auto x = AddChild(xml, u"x");
+    SetAttribute(x.Get(), u"xmlns", XMLNS_XOOB);
+    AddChild(x.Get(), u"url", url_);
+    AddChild(x.Get(), u"description", description_);
+  }
+  if (!eventsID_.empty() || events_ > 0) {
+    auto x = AddChild(xml, u"x");
+    SetAttribute(x.Get(), u"xmlns", XMLNS_XEVENT);
+    if (!eventsID_.empty()) AddChild(x.Get(), u"id", eventsID_);
+    for (const auto& [name, flag] : kEventFlags)
+      if (events_ & flag) AddChild(x.Get(), name);
+  }
+  if (!extensions_) return;
+  auto children = Children(xml);
+  const auto count = Count(extensions_.Get());
+  for (std::int32_t i = 0; i < count; ++i) Check(children->AddElement(Item(extensions_.Get(), i).Get()));
+}
+
+void TJabberMessage::Interpret() {
+  InterpretPacketXML();
+  if (!xml_) return;
+  auto* xml = xml_.Get();
+  const auto type = Attribute(xml, u"type");
+  if (type.empty()) messageType_ = mtNormal;
+  for (std::size_t i = 0; i < kMessageTypes.size(); ++i)
+    if (kMessageTypes[i] == type) messageType_ = static_cast<JabberMessageType>(i);
+  body_ = ChildText(xml, u"body");
+  subject_ = ChildText(xml, u"subject");
+  xhtml_ = ExtractXHTML(Read(xml, &IXMLElement::get_InnerXML));
+
+  BStr xName(u"x"), anyNS;
+  ComPtr<IXMLElementList> xs;
+  Check(Children(xml)->GetElementsByName(xName.Get(), anyNS.Get(), xs.Out()));
+  const auto count = Count(xs.Get());
+  for (std::int32_t i = 0; i < count; ++i) {
+    auto x = Item(xs.Get(), i);
+    const auto ns = Attribute(x.Get(), u"xmlns");
+    if (ns == XMLNS_XOOB) {
+      description_ = ChildText(x.Get(), u"description");
+      url_ = ChildText(x.Get(), u"url");
+    } else if (ns == XMLNS_XEVENT) {
+      auto xChildren = Children(x.Get());
+      for (const auto& [name, flag] : kEventFlags) {
+        BStr key(name);
+        VARIANT_BOOL has = VARIANT_FALSE;
+        Check(xChildren->HasElement(key.Get(), &has));
+        if (has) events_ |= flag;
+      }
+      eventsID_ = ChildText(x.Get(), u"id");
+    }
+    Check(Extensions()->AddElement(x.Get()));
+  }
+}
+
+HRESULT TJabberMessage::BuildXML() {
+  return kapi::Guard([&] { Build(); });
+}
+HRESULT TJabberMessage::InterpretXML() {
+  return kapi::Guard([&] { Interpret(); });
+}
+
+#define KESTRUM_STRING_PROPERTY(Class, Name, field)               \
+  HRESULT Class::get_##Name(BSTR* value) {                        \
+    return kapi::Guard([&] { *value = kapi::AllocBStr(field); }); \
+  }                                                               \
+  HRESULT Class::put_##Name(BSTR value) {                         \
+    return kapi::Guard([&] { field = kapi::View(value); });       \
+  }
+
+KESTRUM_STRING_PROPERTY(TJabberMessage, Body, body_)
+KESTRUM_STRING_PROPERTY(TJabberMessage, Subject, subject_)
+KESTRUM_STRING_PROPERTY(TJabberMessage, XHTML, xhtml_)
+KESTRUM_STRING_PROPERTY(TJabberMessage, EventsID, eventsID_)
+KESTRUM_STRING_PROPERTY(TJabberMessage, URL, url_)
+KESTRUM_STRING_PROPERTY(TJabberMessage, Description, description_)
+#undef KESTRUM_STRING_PROPERTY
+
+HRESULT TJabberMessage::get_MessageType(JabberMessageType* value) {
+  return kapi::Guard([&] { *value = messageType_; });
+}
+HRESULT TJabberMessage::put_MessageType(JabberMessageType value) {
+  return kapi::Guard([&] { messageType_ = value; });
+}
+HRESULT TJabberMessage::get_Events(std::int32_t* value) {
+  return kapi::Guard([&] { *value = events_; });
+}
+HRESULT TJabberMessage::put_Events(std::int32_t value) {
+  return kapi::Guard([&] { events_ = value; });
+}
+HRESULT TJabberMessage::get_Extensions(IXMLElementList** value) {
+  return kapi::Guard([&] { kapi::Return(kapi::ComPtr<IXMLElementList>(Extensions()), value); });
+}
+
+}  // namespace stanzer

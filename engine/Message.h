@@ -1,0 +1,48 @@
+// A message stanza: body, subject, XHTML body, out-of-band URL, message events, extensions.
+#pragma once
+
+#include "Packet.h"
+
+namespace stanzer {
+
+class TJabberMessage : public PacketImpl<kapi::Object<IJabberMessage>> {
+ public:
+  const std::u16string& BodyText() const { return body_; }
+
+  HRESULT BuildXML() override;
+  HRESULT InterpretXML() override;
+
+  HRESULT get_Body(BSTR* value) override;
+  HRESULT put_Body(BSTR value) override;
+  HRESULT get_Subject(BSTR* value) override;
+  HRESULT put_Subject(BSTR value) override;
+  HRESULT get_XHTML(BSTR* value) override;
+  HRESULT put_XHTML(BSTR value) override;
+  HRESULT get_MessageType(JabberMessageType* value) override;
+  HRESULT put_MessageType(JabberMessageType value) override;
+  HRESULT get_EventsID(BSTR* value) override;
+  HRESULT put_EventsID(BSTR value) override;
+  HRESULT get_Events(std::int32_t* value) override;
+  HRESULT put_Events(std::int32_t value) override;
+  HRESULT get_URL(BSTR* value) override;
+  HRESULT put_URL(BSTR value) override;
+  HRESULT get_Description(BSTR* value) override;
+  HRESULT put_Description(BSTR value) override;
+  HRESULT get_Extensions(IXMLElementList** value) override;
+
+ private:
+  IXMLElementList* Extensions();
+  void Build();
+  void Interpret();
+
+  std::u16string body_, subject_, xhtml_, url_, description_, eventsID_;
+  JabberMessageType messageType_ = mtNormal;
+  std::int32_t events_ = 0;
+  kapi::ComPtr<IXMLElementList> extensions_;
+};
+
+// The XHTML body within the raw inner markup of a message: from the first "<body" after
+// "<html" up to and including the next "</body>"; empty when there is none.
+std::u16string ExtractXHTML(std::u16string_view innerXML);
+
+}  // namespace stanzer

@@ -1,0 +1,212 @@
+#include "EngineEnvironment.h"
+
+namespace enginetest {
+namespace {
+
+std::string BuiltXML(IJabberPacket* packet) {
+  kapi::Check(packet->BuildXML());
+  ComPtr<IXMLElement> xml;
+  kapi::Check(packet->get_XML(xml.Out()));
+  return Str(xml.Get(), &IXMLElement::get_XML);
+}
+
+template <class I>
+ComPtr<I> Interpreted(const char16_t* id, const std::string& stanza) {
+  auto packet = Create<I>(id);
+  kapi::Check(packet->put_XML(ParseXML(stanza).Get()));
+  kapi::Check(packet->InterpretXML());
+  return packet;
+}
+
+void SetString(IJabberMessage* m, HRESULT (IJabberMessage::*put)(BSTR), const std::string& v) {
+  auto text = BStr::FromUtf8(v);
+  kapi::Check((m->*put)(text.Get()));
+}
+
+TEST(MessageBuild, AttributesInOrderAndBody) {
+  auto message = Create<IJabberMessage>(u"Kestrum.Jabber.Message");
+  kapi::Check(message->put_ToJID(MakeJID("a@b").Get()));
+  SetString(message.Get(), &IJabberMessage::put_Body, "hi");
+  SetString(message.Get(), &IJabberMessage::put_PacketID, "x1");
+  kapi::Check(message->put_MessageType(mtChat));
+  EXPECT_EQ(BuiltXML(message.Get()), R"(<message to="a@b" id="x1" type="chat"><body>hi</body></message>)");
+}
+
+struct MessageBuildCase {
+  const char* name;
+  void (*setup)(IJabberMessage*);
+  const char* xml;
+};
+
+void PrintTo(const MessageBuildCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageParts : public ::testing::TestWithParam<MessageBuildCase> {};
+
+TEST_P(MessageParts, BuildsTheExpectedChildren) {
+  auto message = Create<IJabberMessage>(u"Kestrum.Jabber.Message");
+  GetParam().setup(message.Get());
+  EXPECT_EQ(BuiltXML(message.Get()), GetParam().xml);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageParts,
+    ::testing::Values(
+        MessageBuildCase{"ComposingOnly", [](IJabberMessage* m) { kapi::Check(m->put_Events(jmeComposing)); },
+                         R"(<message type="normal"><x xmlns="jabber:x:event"><composing/></x></message>)"},
+        MessageBuildCase{"AllEventsWithID",
+                         [](IJabberMessage* m) {
+                           kapi::Check(m->put_Events(15));
+                           SetString(m, &IJabberMessage::put_EventsID, "m7");
+                         },
+                         R"(<message type="normal"><x xmlns="jabber:x:event"><id>m7</id><offline/><delivered/>)"
+                         R"(<displayed/><composing/></x></message>)"},
+        MessageBuildCase{"UrlWithoutDescription",
+                         [](IJabberMessage* m) { SetString(m, &IJabberMessage::put_URL, "http://h/f"); },
+                         R"(<message type="normal"><x xmlns="jabber:x:oob"><url>http://h/f</url>)"
+                         R"(<description/></x></message>)"},
+        MessageBuildCase{
+            "XhtmlVerbatimAndEscapedBody",
+            [](IJabberMessage* m) {
+              SetString(m, &IJabberMessage::put_Body, "a<b & ü");
+              SetString(m, &IJabberMessage::put_XHTML, "<body><b>x</b></body>");
+              kapi::Check(m->put_MessageType(mtHeadline));
+            },
+            R"(<message type="headline"><body>a&lt;b &amp; ü</body>)"
+            R"(<html xmlns="http://jabber.org/protocol/xhtml-im"><body><b>x</b></body></html></message>)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageInterpret, ReadsPartsXhtmlAndExtensions) {
+  auto message = Interpreted<IJabberMessage>(
+      u"Kestrum.Jabber.Message",
+      "<message from='a@b/r' id='7' type='chat'><body>Grüße 😀</body><subject>s</subject>"
+      "<html xmlns='http://jabber.org/protocol/xhtml-im'><body xmlns='http://www.w3.org/1999/xhtml'>"
+      "<p>x</p></body></html>"
+      "<x xmlns='jabber:x:event'><id>7</id><composing/><offline/></x>"
+      "<x xmlns='jabber:x:oob'><url>http://u</url><description>d</description></x></message>");
+  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_Body), "Grüße 😀");
+  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_Subject), "s");
+  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_XHTML),
+            R"(<body xmlns="http://www.w3.org/1999/xhtml"><p>x</p></body>)");
+  std::int32_t events = 0;
+  kapi::Check(message->get_Events(&events));
+  EXPECT_EQ(events, jmeComposing | jmeOffline);
+  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_EventsID), "7");
+  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_URL), "http://u");
+  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_Description), "d");
+  ComPtr<IXMLElementList> extensions;
+  kapi::Check(message->get_Extensions(extensions.Out()));
+  std::int32_t count = 0;
+  kapi::Check(extensions->get_Count(&count));
+  EXPECT_EQ(count, 2);
+  JabberMessageType type = mtNormal;
+  kapi::Check(message->get_MessageType(&type));
+  EXPECT_EQ(type, mtChat);
+}
+
+TEST(MessageInterpret, PlainBodyXhtmlAndErrorType) {
+  auto message = Interpreted<IJabberMessage>(
+      u"Kestrum.Jabber.Message",
+      "<message type='error' id='1'><html xmlns='http://jabber.org/protocol/xhtml-im'><body>x</body></html></message>");
+  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_XHTML), "<body>x</body>");
+  JabberPacketType packetType = pktGet;
+  kapi::Check(message->get_PacketType(&packetType));
+  EXPECT_EQ(packetType, pktError);
+  JabberMessageType type = mtChat;
+  kapi::Check(message->get_MessageType(&type));
+  EXPECT_EQ(type, mtNormal);
+}
+
+TEST(PresenceBuild, DefaultsAndFullPresence) {
+  auto bare = Create<IJabberPresence>(u"Kestrum.Jabber.Presence");
+  EXPECT_EQ(BuiltXML(bare.Get()), R"(<presence type="unavailable"/>)");
+  auto full = Create<IJabberPresence>(u"Kestrum.Jabber.Presence");
+  kapi::Check(full->put_PresType(presAvailable));
+  kapi::Check(full->put_ShowType(stAway));
+  BStr status(u"out");
+  kapi::Check(full->put_Status(status.Get()));
+  kapi::Check(full->put_Priority(5));
+  EXPECT_EQ(BuiltXML(full.Get()),
+            R"(<presence type="available"><show>away</show><status>out</status><priority>5</priority></presence>)");
+}
+
+struct PresenceCase {
+  const char* stanza;
+  JabberPresenceType type;
+  JabberShowType show;
+  std::int32_t errorCode;
+  const char* errorMessage;
+};
+
+void PrintTo(const PresenceCase& c, std::ostream* os) { *os << c.stanza; }
+
+class PresenceInterpret : public ::testing::TestWithParam<PresenceCase> {};
+
+TEST_P(PresenceInterpret, ReadsTypeShowAndError) {
+  const auto& c = GetParam();
+  auto presence = Interpreted<IJabberPresence>(u"Kestrum.Jabber.Presence", c.stanza);
+  JabberPresenceType type{};
+  kapi::Check(presence->get_PresType(&type));
+  EXPECT_EQ(type, c.type);
+  JabberShowType show{};
+  kapi::Check(presence->get_ShowType(&show));
+  EXPECT_EQ(show, c.show);
+  std::int32_t code = -1;
+  kapi::Check(presence->get_ErrorCode(&code));
+  EXPECT_EQ(code, c.errorCode);
+  EXPECT_EQ(Str(presence.Get(), &IJabberPresence::get_ErrorMessage), c.errorMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresenceInterpret,
+    ::testing::Values(PresenceCase{"<presence from='a@b'/>", presAvailable, stNone, 0, ""},
+                      PresenceCase{"<presence type='probe'/>", presUnavailable, stNone, 0, ""},
+                      PresenceCase{"<presence><show>dnd</show></presence>", presAvailable, stDND, 0, ""},
+                      PresenceCase{"<presence><show>sleeping</show></presence>", presAvailable, stNone, 0, ""},
+                      PresenceCase{"<presence type='error'><error code='404'>Not Found</error></presence>", presError,
+                                   stNone, 404, "Not Found"},
+                      // Current servers: a condition and no code.
+                      PresenceCase{"<presence type='error'><error type='cancel'><remote-server-timeout "
+                                   "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></presence>",
+                                   presError, stNone, 504, "remote-server-timeout"},
+                      PresenceCase{"<presence type='error'><error code='x' type='auth'><forbidden/>"
+                                   "<text>Go away</text></error></presence>",
+                                   presError, stNone, 403, "Go away"}));
+
+TEST(PresenceAssign, CopiesFieldsAndMarksPriority) {
+  auto source = Interpreted<IJabberPresence>(u"Kestrum.Jabber.Presence",
+                                             "<presence from='a@b/r' id='p'><show>xa</show><status>st</status>"
+                                             "</presence>");
+  auto dest = Create<IJabberPresence>(u"Kestrum.Jabber.Presence");
+  kapi::Check(source->AssignTo(dest.Get()));
+  ComPtr<IJID> from, sourceFrom;
+  kapi::Check(dest->get_FromJID(from.Out()));
+  kapi::Check(source->get_FromJID(sourceFrom.Out()));
+  EXPECT_EQ(Str(from.Get(), &IJID::ToString), "a@b/r");
+  EXPECT_NE(from.Get(), sourceFrom.Get());  // a new JID, not shared
+  EXPECT_EQ(Str(dest.Get(), &IJabberPresence::get_Status), "st");
+  EXPECT_EQ(Str(dest.Get(), &IJabberPacket::get_PacketID), "p");
+  // The priority counts as given on the copy.
+  EXPECT_EQ(BuiltXML(dest.Get()), R"(<presence from="a@b/r" id="p" type="available"><show>xa</show>)"
+                                  R"(<status>st</status><priority>0</priority></presence>)");
+}
+
+TEST(InfoQuery, BuildsQueryAndReadsFirstChild) {
+  auto iq = Create<IJabberInfoQuery>(u"Kestrum.Jabber.InfoQuery");
+  BStr ns(u"jabber:iq:version");
+  kapi::Check(iq->put_NameSpace(ns.Get()));
+  kapi::Check(iq->put_PacketType(pktSet));
+  EXPECT_EQ(BuiltXML(iq.Get()), R"(<iq type="set"><query xmlns="jabber:iq:version"/></iq>)");
+  auto noNamespace = Create<IJabberInfoQuery>(u"Kestrum.Jabber.InfoQuery");
+  EXPECT_EQ(BuiltXML(noNamespace.Get()), R"(<iq type="get"><query/></iq>)");
+
+  auto answer = Interpreted<IJabberInfoQuery>(u"Kestrum.Jabber.InfoQuery",
+                                              "<iq type='result' id='3'><vCard xmlns='vcard-temp'/></iq>");
+  EXPECT_EQ(Str(answer.Get(), &IJabberInfoQuery::get_QueryTagName), "vCard");
+  EXPECT_EQ(Str(answer.Get(), &IJabberInfoQuery::get_NameSpace), "vcard-temp");
+  ComPtr<IXMLElement> query;
+  kapi::Check(answer->get_QueryTag(query.Out()));
+  EXPECT_EQ(Str(query.Get(), &IXMLElement::get_Name), "vCard");
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,0 +1,193 @@
+#include "EngineEnvironment.h"
+
+namespace enginetest {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A login with the services and roster steps, answered by a scripted server.
+class RosterFlow : public ScriptedConnection {
+ protected:
+  void SetUp() override {
+    ScriptedConnection::SetUp();
+    ComPtr<IJCConnectStep> services, roster;
+    kapi::Check(client->GetServicesConnectStep(services.Out()));
+    kapi::Check(client->GetRosterConnectStep(roster.Out()));
+    kapi::Check(client->RegisterConnectStep(services.Get()));
+    kapi::Check(client->RegisterConnectStep(roster.Get()));
+  }
+  ComPtr<IJabberRoster> Roster() {
+    ComPtr<IJabberRoster> roster;
+    kapi::Check(client->get_Roster(roster.Out()));
+    return roster;
+  }
+  ComPtr<IJabberRosterItem> Find(const std::string& jid) {
+    ComPtr<IJabberRosterItem> item;
+    kapi::Check(Roster()->Find(MakeJID(jid).Get(), item.Out()));
+    return item;
+  }
+  std::int32_t Count() {
+    std::int32_t count = 0;
+    kapi::Check(Roster()->get_Count(&count));
+    return count;
+  }
+  void LoginWithRoster() {
+    kapi::Check(client->DoConnectProcedure());
+    Receive("<iq type='error' id='0'><error type='cancel'><service-unavailable/></error></iq>");
+    Receive(
+        "<iq type='result' id='1'><query xmlns='jabber:iq:roster'>"
+        "<item jid='a@b' name='A' subscription='both'><group>Friends</group></item>"
+        "<item jid='c@d' subscription='to'/></query></iq>");
+  }
+};
+
+TEST_F(RosterFlow, LoginRunsStepsInOrderAndFillsTheRoster) {
+  LoginWithRoster();
+  EXPECT_THAT(TakeSent(), ElementsAre(R"(<iq id="0" type="get"><query xmlns="jabber:iq:agents"/></iq>)",
+                                      R"(<iq id="1" type="get"><query xmlns="jabber:iq:roster"/></iq>)"));
+  // A services error does not stop the login (the error answer also reaches the iq notifiers);
+  // the roster items come after the roster step's status.
+  EXPECT_THAT(recorder->events,
+              ElementsAre("ProcedureStart", "StepStart Kestrum.Jabber.Services", "StepStatus Kestrum.Jabber.Services 0",
+                          "StepStart Kestrum.Jabber.Roster", "InfoQuery ", "StepStatus Kestrum.Jabber.Roster 0",
+                          "ProcedureComplete", "RosterItem a@b", "RosterItem c@d"));
+  ASSERT_EQ(Count(), 2);
+  auto a = Find("a@b");
+  EXPECT_EQ(Str(a.Get(), &IJabberObject::get_Name), "A");
+  EXPECT_EQ(Str(a.Get(), &IJabberRosterItem::get_Group), "Friends");
+  JabberSubscriptionType sub{};
+  kapi::Check(a->get_Subscription(&sub));
+  EXPECT_EQ(sub, subBoth);
+  auto c = Find("c@d");
+  EXPECT_EQ(Str(c.Get(), &IJabberObject::get_Name), "c@d");
+  kapi::Check(c->get_Subscription(&sub));
+  EXPECT_EQ(sub, subTo);
+  // A second answer with the same id is not reported to the finished request.
+  recorder->events.clear();
+  Receive("<iq type='result' id='1'><query xmlns='jabber:iq:roster'/></iq>");
+  EXPECT_TRUE(recorder->events.empty());
+}
+
+TEST_F(RosterFlow, PushesUpdateRemoveAndKeepUnknownSubscription) {
+  LoginWithRoster();
+  recorder->events.clear();
+  Receive(
+      "<iq type='set' id='p1'><query xmlns='jabber:iq:roster'>"
+      "<item jid='c@d/home' subscription='pending'/></query></iq>");
+  EXPECT_EQ(Count(), 2);
+  auto c = Find("c@d");
+  ComPtr<IJID> jid;
+  kapi::Check(c->get_JID(jid.Out()));
+  EXPECT_EQ(Str(jid.Get(), &IJID::ToString), "c@d/home");
+  JabberSubscriptionType sub{};
+  kapi::Check(c->get_Subscription(&sub));
+  EXPECT_EQ(sub, subTo);
+  Receive(
+      "<iq type='set' id='p2'><query xmlns='jabber:iq:roster'><item jid='a@b' subscription='remove'/>"
+      "</query></iq>");
+  EXPECT_EQ(Count(), 1);
+  EXPECT_FALSE(Find("a@b"));
+  EXPECT_THAT(recorder->events, ElementsAre("InfoQuery jabber:iq:roster", "RosterItem c@d/home",
+                                            "InfoQuery jabber:iq:roster", "RosterItem a@b"));
+  kapi::Check(Roster()->Clear());
+  EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(RosterFlow, PresencesUpdateItemsButSubscriptionsDoNot) {
+  LoginWithRoster();
+  auto a = Find("a@b");
+  Receive("<presence from='A@b/work'><show>away</show><status>lunch</status></presence>");
+  ComPtr<IJabberPresence> presence;
+  kapi::Check(a->get_Presence(presence.Out()));
+  JabberPresenceType type{};
+  kapi::Check(presence->get_PresType(&type));
+  EXPECT_EQ(type, presAvailable);
+  EXPECT_EQ(Str(presence.Get(), &IJabberPresence::get_Status), "lunch");
+  EXPECT_NE(presence.Get(), static_cast<IJabberPresence*>(recorder->presences.back().Get()));  // a copy
+
+  Receive("<presence from='a@b' type='subscribe'/>");
+  ComPtr<IJabberPresence> after;
+  kapi::Check(a->get_Presence(after.Out()));
+  EXPECT_EQ(after.Get(), presence.Get());
+  EXPECT_EQ(recorder->presences.size(), 2u);
+}
+
+TEST_F(RosterFlow, UpdateSendsTheItemAndTemporaryItemsSendAnEmptyQuery) {
+  LoginWithRoster();
+  TakeSent();
+  auto a = Find("a@b");
+  BStr group(u"G");
+  kapi::Check(a->put_Group(group.Get()));
+  kapi::Check(a->Update());
+  kapi::Check(a->put_ItemType(ritTemp));
+  kapi::Check(a->Update());
+  EXPECT_THAT(TakeSent(), ElementsAre(R"(<iq id="2" type="set"><query xmlns="jabber:iq:roster">)"
+                                      R"(<item jid="a@b" name="A" subscription="both"><group>G</group></item>)"
+                                      R"(</query></iq>)",
+                                      R"(<iq id="3" type="set"><query xmlns="jabber:iq:roster"/></iq>)"));
+  // An item of no roster sends nothing.
+  auto loose = Create<IJabberRosterItem>(u"Kestrum.Jabber.JabberRosterItem");
+  kapi::Check(loose->Update());
+  EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(RosterFlow, FindGivesTheLastMatchAndFollowsAddressChanges) {
+  auto roster = Roster();
+  ComPtr<IJabberRosterItem> first, second;
+  kapi::Check(roster->Add(first.Out()));
+  kapi::Check(roster->Add(second.Out()));
+  kapi::Check(first->put_JID(MakeJID("x@y/1").Get()));
+  kapi::Check(second->put_JID(MakeJID("x@y/2").Get()));
+  EXPECT_EQ(Find("X@Y").Get(), second.Get());
+  // Re-parsing an item's own JID object moves it to its new address.
+  ComPtr<IJID> jid;
+  kapi::Check(second->get_JID(jid.Out()));
+  BStr other(u"z@y");
+  kapi::Check(jid->Parse(other.Get()));
+  EXPECT_EQ(Find("x@y").Get(), first.Get());
+  EXPECT_EQ(Find("z@y").Get(), second.Get());
+  kapi::Check(roster->Remove(first.Get()));
+  EXPECT_FALSE(Find("x@y"));
+}
+
+TEST_F(RosterFlow, FailedAuthenticationStyleStatusStopsTheProcedure) {
+  // A step of our own that fails and does not continue.
+  struct FailingStep : kapi::Object<IJCConnectStep> {
+    HRESULT OnExecute() override { return callback->OnComplete(this, jcsAuthBadPassword); }
+    HRESULT get_ID(BSTR* value) override {
+      *value = kapi::AllocBStr(u"Test.Fail");
+      return S_OK;
+    }
+    HRESULT get_ContinueOnFail(VARIANT_BOOL* value) override {
+      *value = VARIANT_FALSE;
+      return S_OK;
+    }
+    HRESULT get_Callback(IJCConnectStepCallback** value) override {
+      kapi::Return(callback, value);
+      return S_OK;
+    }
+    HRESULT put_Callback(IJCConnectStepCallback* value) override {
+      callback = value;
+      return S_OK;
+    }
+    ComPtr<IJCConnectStepCallback> callback;
+  };
+  auto client2 = Create<IStanzer>(u"Kestrum.Jabber.Client");
+  auto recorder2 = kapi::Make<Recorder>();
+  kapi::Check(client2->RegisterNotifier(recorder2->Unknown()));
+  kapi::Check(client2->DoConnectProcedure());
+  EXPECT_THAT(recorder2->events, ElementsAre("ProcedureStart", "ProcedureComplete"));
+  recorder2->events.clear();
+  auto step = kapi::Make<FailingStep>();
+  kapi::Check(client2->RegisterConnectStep(step.Get()));
+  ComPtr<IJCConnectStep> roster;
+  kapi::Check(client2->GetRosterConnectStep(roster.Out()));
+  kapi::Check(client2->RegisterConnectStep(roster.Get()));
+  kapi::Check(client2->DoConnectProcedure());
+  EXPECT_THAT(recorder2->events, ElementsAre("ProcedureStart", "StepStart Test.Fail", "StepStatus Test.Fail 2"));
+  EXPECT_TRUE(recorder2->sent.empty());
+  step->callback = nullptr;
+}
+
+}  // namespace
+}  // namespace enginetest
