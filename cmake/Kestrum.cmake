@@ -11,6 +11,37 @@ function(kestrum_component target progid name description)
   set_property(GLOBAL APPEND PROPERTY KESTRUM_COMPONENTS "${progid}|${name}|${description}|$<TARGET_FILE:${target}>")
 endfunction()
 
+# Quotes a value the way QSettings writes strings in INI files, so that commas and other
+# special characters are read back as one string.
+function(_kestrum_ini_string out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()
+
+# kestrum_write_machine_hive()
+# Writes the machine hive of the build tree (KESTRUM_MACHINE_HIVE) with one entry per
+# component library under "Software\Kestrum\Components", in the layout QSettings writes
+# (section [Software], backslash-separated subkeys). Name and description must not hold "|".
+function(kestrum_write_machine_hive)
+  get_property(components GLOBAL PROPERTY KESTRUM_COMPONENTS)
+  set(content "; Written by the build: the component libraries of this build tree.\n[Software]\n")
+  foreach(entry IN LISTS components)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 progid)
+    list(GET fields 1 name)
+    list(GET fields 2 description)
+    list(GET fields 3 library)
+    _kestrum_ini_string(name "${name}")
+    _kestrum_ini_string(description "${description}")
+    _kestrum_ini_string(library "${library}")
+    set(key "Kestrum\\Components\\${progid}\\")
+    string(APPEND content "${key}Name=${name}\n" "${key}Description=${description}\n" "${key}Visible=1\n"
+           "${key}Removable=0\n" "${key}Library=${library}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${KESTRUM_MACHINE_HIVE} CONTENT "${content}")
+endfunction()
+
 # kestrum_test(NAME SOURCES... [LIBS ...] [LABELS ...])
 # A GoogleTest executable whose cases are registered with CTest one by one. Every test runs
 # with its own configuration and data folders and the build tree's machine hive.
@@ -21,10 +52,17 @@ function(kestrum_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
+  # gtest_discover_tests (CMake 3.25) splits list values given in PROPERTIES into separate
+  # arguments, so labels and environment are set by a script that CTest includes after the
+  # discovered tests, over the list of their names.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   set(labels unit ${T_LABELS})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}"
-      ENVIRONMENT "KESTRUM_MACHINE_HIVE=${KESTRUM_MACHINE_HIVE};KESTRUM_DATA_DIR=${KESTRUM_DATA_DIR};QT_QPA_PLATFORM=offscreen")
+  set(env "KESTRUM_MACHINE_HIVE=${KESTRUM_MACHINE_HIVE};KESTRUM_DATA_DIR=${KESTRUM_DATA_DIR};QT_QPA_PLATFORM=offscreen")
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE ${script}
+       "if(DEFINED ${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env}]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 include(GoogleTest)

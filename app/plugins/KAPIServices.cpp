@@ -1,0 +1,437 @@
+#include "KAPIServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <random>
+
+#include "ComponentLibrary.h"
+#include "Registry.h"
+
+namespace {
+
+QString ToQString(BSTR s) {
+  const std::u16string_view view = kapi::View(s);
+  return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+BSTR ToBStr(const QString& s) { return kapi::AllocBStr(s.toStdU16String()); }
+
+template <class T>
+void RequireOut(T* out) {
+  if (!out) throw kapi::Error("Null result pointer", E_POINTER);
+}
+
+// The library named by a component entry; a relative name is taken from the hive's folder.
+QString LibraryOfEntry(const Registry& registry, Registry::Hive hive, const QString& key) {
+  QString library = registry.Value(key, QStringLiteral("Library")).toString();
+  if (library.isEmpty()) return {};
+  if (QDir::isAbsolutePath(library)) return library;
+  return QFileInfo(Registry::HivePath(hive)).absoluteDir().filePath(library);
+}
+
+QString RandomClientID() {
+  std::random_device seed;
+  std::mt19937 generator(seed());
+  std::uniform_int_distribution<int> byte(0, 254);  // 255 never occurs, as it never did
+  QString id;
+  for (int i = 0; i < 20; ++i) id += QStringLiteral("%1").arg(byte(generator), 2, 16, QLatin1Char('0')).toUpper();
+  return id;
+}
+
+}  // namespace
+
+QString EstablishClientID() {
+  const QString key = QStringLiteral("Software\\Kestrum");
+  const QString name = QStringLiteral("ClientID");
+  {
+    const Registry machine(Registry::Hive::Machine);
+    if (machine.ValueExists(key, name)) return machine.Value(key, name).toString();
+  }
+  // The machine hive is read-only data of the installation, so the first start stores the
+  // identifier per user.
+  Registry user(Registry::Hive::User);
+  if (user.ValueExists(key, name)) return user.Value(key, name).toString();
+  QString id = RandomClientID();
+  user.SetValue(key, name, id);
+  try {
+    user.Sync();
+  } catch (const kapi::Error&) {
+    // Not stored: this run keeps its identifier and the next start makes another.
+  }
+  return id;
+}
+
+TKAPIServices::TKAPIServices()
+    : LocalText(&TKAPIServices::DefaultLocalText),
+      client_id_(EstablishClientID()),
+      event_types_(kapi::Make<TKAPIEventTypes>()),
+      hot_key_facility_(std::make_unique<THotKeyFacility>()),
+      program_folder_(DefaultProgramFolder()) {}
+
+QString TKAPIServices::DefaultLocalText(const QString& key) {
+  if (key == QLatin1String("SComponentAlreadyInstalled")) return QStringLiteral("This component is already installed.");
+  if (key == QLatin1String("SComponentNotInstalled")) return QStringLiteral("This component is not installed.");
+  return QStringLiteral("ERROR");
+}
+
+// Plugin operations ---------------------------------------------------------------------------
+
+HRESULT TKAPIServices::ExecuteCommand(BSTR commandID) {
+  return kapi::Guard([&] {
+    if (!commands_) return;
+    VARIANT index;
+    index.vt = VT_BSTR;
+    index.bstrVal = commandID;  // borrowed for the call
+    kapi::ComPtr<IKAPICommand> command;
+    kapi::Check(commands_->get_Item(index, command.Out()));
+    if (!command) return;
+    kapi::ComPtr<IKAPICommandTarget> target;
+    kapi::Check(command->get_CommandTarget(target.Out()));
+    if (target) kapi::Check(target->OnExecute(commandID, current_context_.Get()));
+  });
+}
+
+HRESULT TKAPIServices::RegisterEventType(BSTR id, BSTR name, std::uint32_t icon, VARIANT_BOOL incomingOnly) {
+  return kapi::Guard([&] {
+    auto type =
+        kapi::Make<TKAPIEventType>(ToQString(id), ToQString(name), QString(), icon, !FromVariantBool(incomingOnly));
+    if (OnEventTypeRegistered) OnEventTypeRegistered(ToQString(id), ToQString(name));
+    kapi::Check(event_types_->Add(type.Get()));
+  });
+}
+
+// needs the main window (contact lists, pop-up window, tray icon)
+HRESULT TKAPIServices::QueueEvent(IKAPIEvent*) { return E_NOTIMPL; }
+
+// needs the main window (contact lists, pop-up window, tray icon)
+HRESULT TKAPIServices::EventCompleted(IKAPIEvent*) { return E_NOTIMPL; }
+
+HRESULT TKAPIServices::WriteEventToDB(BSTR typeID, DATE timeStamp, KAPIHistoryEventDir direction, BSTR jid, BSTR name,
+                                      BSTR text, BSTR field1, BSTR field2) {
+  return kapi::Guard([&] {
+    if (!OnWriteEventToDB) throw kapi::Error("The event database is not open");
+    OnWriteEventToDB(TKAPIHistoryRecord{ToQString(typeID), timeStamp, direction, ToQString(jid), ToQString(name),
+                                        ToQString(text), ToQString(field1), ToQString(field2)});
+  });
+}
+
+// needs the main window (the notification window)
+HRESULT TKAPIServices::AddPopupEntry(BSTR) { return E_NOTIMPL; }
+
+HRESULT TKAPIServices::RegisterEncryptor(IKAPIEncryptor* encryptor) {
+  return kapi::Guard([&] {
+    if (!encryptor) throw kapi::Error("Cannot register a nil encryptor", E_INVALIDARG);
+    encryptors_.emplace_back(encryptor);
+  });
+}
+
+HRESULT TKAPIServices::GetVersion(KAPIVersionInfo* result) {
+  return kapi::Guard([&] {
+    RequireOut(result);
+    result->MajorVersion = KAPI_MAJOR_VERSION;
+    result->MinorVersion = KAPI_MINOR_VERSION;
+    result->Build = KAPI_BUILD_NUMBER;
+    result->ReleaseState = kapi::AllocBStr(KAPI_RELEASE_STATE);
+    result->APIVersion = static_cast<std::uint32_t>(KAPI_API_VERSION);
+  });
+}
+
+HRESULT TKAPIServices::LogMessage(BSTR text) {
+  return kapi::Guard([&] {
+    if (OnLogMessage) OnLogMessage(ToQString(text));
+  });
+}
+
+HRESULT TKAPIServices::RegisterHotkey(BSTR id, BSTR name, BSTR defaultKey, IKAPIHotKey* hotKey) {
+  return kapi::Guard([&] {
+    TKAPIHotKey record;
+    record.ID = ToQString(id);
+    record.Name = ToQString(name);
+    record.HotKey = TextToHotKey(ToQString(defaultKey));
+    record.Callback = hotKey;
+    record.Index = hot_key_facility_->Register(record.HotKey);
+    hot_keys_.push_back(std::move(record));
+  });
+}
+
+HRESULT TKAPIServices::get_ClientID(BSTR* value) {
+  return kapi::Guard([&] {
+    RequireOut(value);
+    *value = ToBStr(client_id_);
+  });
+}
+
+HRESULT TKAPIServices::RegisterClassFactory(IKAPIClassFactory* classFactory) {
+  return kapi::Guard([&] {
+    if (!classFactory) throw kapi::Error("Cannot register a nil class factory", E_INVALIDARG);
+    const std::lock_guard lock(factories_mutex_);
+    factories_.emplace_back(classFactory);
+  });
+}
+
+HRESULT TKAPIServices::CreateInstance(BSTR id, IUnknown** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  return kapi::Guard([&] {
+    std::vector<kapi::ComPtr<IKAPIClassFactory>> factories;
+    {
+      const std::lock_guard lock(factories_mutex_);
+      factories = factories_;
+    }
+    for (const auto& factory : factories) {
+      kapi::ComPtr<IUnknown> object;
+      const HRESULT hr = factory->CreateInstance(id, object.Out());
+      if (FAILED(hr)) {
+        // The factory's own error text (already stored) is the result.
+        kapi::Check(hr);
+      }
+      if (object) {
+        *result = object.Detach();
+        return;
+      }
+    }
+  });
+}
+
+HRESULT TKAPIServices::get_APIVersion(std::int32_t* value) {
+  return kapi::Guard([&] { *value = KAPI_API_VERSION; });
+}
+
+HRESULT TKAPIServices::get_MajorVersion(std::int32_t* value) {
+  return kapi::Guard([&] { *value = static_cast<std::int32_t>(KAPI_MAJOR_VERSION); });
+}
+
+HRESULT TKAPIServices::get_MinorVersion(std::int32_t* value) {
+  return kapi::Guard([&] { *value = static_cast<std::int32_t>(KAPI_MINOR_VERSION); });
+}
+
+HRESULT TKAPIServices::get_BuildNumber(std::int32_t* value) {
+  return kapi::Guard([&] { *value = static_cast<std::int32_t>(KAPI_BUILD_NUMBER); });
+}
+
+HRESULT TKAPIServices::get_ReleaseState(BSTR* value) {
+  return kapi::Guard([&] {
+    RequireOut(value);
+    *value = kapi::AllocBStr(KAPI_RELEASE_STATE);
+  });
+}
+
+HRESULT TKAPIServices::get_Stanzer(IStanzer** value) {
+  return kapi::Guard([&] {
+    RequireOut(value);
+    kapi::Return(stanzer_, value);
+  });
+}
+
+HRESULT TKAPIServices::get_EventTypes(IKAPIEventTypes** value) {
+  return kapi::Guard([&] {
+    RequireOut(value);
+    kapi::Return(event_types_, value);
+  });
+}
+
+HRESULT TKAPIServices::get_Commands(IKAPICommands** value) {
+  return kapi::Guard([&] {
+    RequireOut(value);
+    kapi::Return(commands_, value);
+  });
+}
+
+HRESULT TKAPIServices::get_Branding(IKAPIBranding** value) {
+  return kapi::Guard([&] {
+    RequireOut(value);
+    kapi::Return(branding_, value);
+  });
+}
+
+HRESULT TKAPIServices::get_CurrentContext(IKAPICommandContext** value) {
+  return kapi::Guard([&] {
+    RequireOut(value);
+    kapi::Return(current_context_, value);
+  });
+}
+
+HRESULT TKAPIServices::put_CurrentContext(IKAPICommandContext* value) {
+  return kapi::Guard([&] { current_context_ = value; });
+}
+
+HRESULT TKAPIServices::get_Menus(IKAPIMenus** value) {
+  return kapi::Guard([&] {
+    RequireOut(value);
+    kapi::Return(menus_, value);
+  });
+}
+
+HRESULT TKAPIServices::get_ImageManager(IKAPIImageManager** value) {
+  return kapi::Guard([&] {
+    RequireOut(value);
+    kapi::Return(image_manager_, value);
+  });
+}
+
+// needs the main window (the focused contact list and its selection)
+HRESULT TKAPIServices::get_SelectedItem(IJabberRosterItem** value) {
+  if (value) *value = nullptr;
+  return E_NOTIMPL;
+}
+
+kapi::ComPtr<IUnknown> TKAPIServices::CreateObjectByID(const QString& id) {
+  const kapi::BStr bid(id.toStdU16String());
+  kapi::ComPtr<IUnknown> object;
+  kapi::Check(CreateInstance(bid.Get(), object.Out()));
+  return object;
+}
+
+// Component manager ---------------------------------------------------------------------------
+
+void TKAPIServices::LoadHive(int hiveNumber) {
+  const auto hive = static_cast<Registry::Hive>(hiveNumber);
+  const Registry registry(hive);
+  for (const QString& name : registry.SubKeys(kComponentsKey)) {
+    const QString key = kComponentsKey + QLatin1Char('\\') + name;
+    TKAPIComponent record;
+    try {
+      const QString libraryFile = LibraryOfEntry(registry, hive, key);
+      if (libraryFile.isEmpty()) throw kapi::Error("No library registered for " + name.toStdString());
+      const TComponentLibrary library = OpenComponentLibrary(libraryFile);
+      if (ComponentLibraryProgID(library) != name)
+        throw kapi::Error(libraryFile.toStdString() + " does not serve " + name.toStdString());
+      record.Component = CreateComponentObject(library).As<IKAPIComponent>();
+      if (!record.Component) throw kapi::Error(name.toStdString() + " is not a component");
+      std::int32_t required = 0;
+      kapi::Check(record.Component->get_RequiredAPIVersion(&required));
+      std::int32_t host = 0;
+      kapi::Check(get_APIVersion(&host));
+      if (host < required) record.LoadStatus = lsNeedsNewerHost;
+    } catch (const std::exception& e) {
+      record.LoadStatus = lsFailed;
+      record.LoadError = QString::fromUtf8(e.what());
+    }
+    record.ID = name;
+    record.Name = registry.Value(key, QStringLiteral("Name")).toString();
+    record.Description = registry.Value(key, QStringLiteral("Description")).toString();
+    // An entry without these values is shown as hidden and not removable.
+    record.Visible = registry.Value(key, QStringLiteral("Visible"), 0).toInt() != 0;
+    record.Removable = registry.Value(key, QStringLiteral("Removable"), 0).toInt() != 0;
+    components_.push_back(std::move(record));
+  }
+}
+
+void TKAPIServices::LoadComponents() {
+  LoadHive(static_cast<int>(Registry::Hive::Machine));
+  LoadHive(static_cast<int>(Registry::Hive::User));
+  // By index: OnLoad must not see the list move under it.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    if (components_[i].LoadStatus != lsLoaded) continue;
+    const kapi::ComPtr<IKAPIComponent> component = components_[i].Component;
+    kapi::Check(component->OnLoad(this));
+  }
+}
+
+void TKAPIServices::InitComponents() {
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    if (components_[i].LoadStatus != lsLoaded) continue;
+    const kapi::ComPtr<IKAPIComponent> component = components_[i].Component;
+    kapi::Check(component->OnInit());
+  }
+}
+
+QString TKAPIServices::FindComponentProgID(const QString& fileName) {
+  try {
+    const TComponentLibrary library = OpenComponentLibrary(fileName);
+    QString progID = ComponentLibraryProgID(library);
+    if (!IsValidProgID(progID)) return {};
+    if (!CreateComponentObject(library).As<IKAPIComponent>()) return {};
+    return progID;
+  } catch (const std::exception&) {
+    return {};  // not a component: the caller says so
+  }
+}
+
+void TKAPIServices::InstallComponent(const QString& id, const QString& name, bool visible, bool removable,
+                                     const QString& description, const QString& libraryFile) {
+  // The ID becomes a key name: separators would write outside the entry.
+  if (!IsValidProgID(id)) throw EKAPIComponentError("Invalid component ID: " + id.toStdString());
+  Registry user(Registry::Hive::User);
+  const QString key = kComponentsKey + QLatin1Char('\\') + id;
+  if (user.KeyExists(key))
+    throw EKAPIComponentError(LocalText(QStringLiteral("SComponentAlreadyInstalled")).toStdString());
+  user.CreateKey(key);
+  user.SetValue(key, QStringLiteral("Name"), name);
+  user.SetValue(key, QStringLiteral("Description"), description);
+  user.SetValue(key, QStringLiteral("Removable"), removable ? 1 : 0);
+  user.SetValue(key, QStringLiteral("Visible"), visible ? 1 : 0);
+  user.SetValue(key, QStringLiteral("Library"), QFileInfo(libraryFile).absoluteFilePath());
+  user.Sync();
+}
+
+void TKAPIServices::UninstallComponent(const QString& id) {
+  Registry user(Registry::Hive::User);
+  const QString key = kComponentsKey + QLatin1Char('\\') + id;
+  // An empty ID would name the whole Components key.
+  if (!IsValidProgID(id) || !user.KeyExists(key))
+    throw EKAPIComponentError(LocalText(QStringLiteral("SComponentNotInstalled")).toStdString());
+  user.DeleteKey(key);
+  user.Sync();
+}
+
+// Hot keys ------------------------------------------------------------------------------------
+
+void TKAPIServices::SetHotKeyFacility(std::unique_ptr<THotKeyFacility> facility) {
+  hot_key_facility_ = facility ? std::move(facility) : std::make_unique<THotKeyFacility>();
+}
+
+void TKAPIServices::ChangeHotKey(const QString& id, const QString& text) {
+  for (auto& record : hot_keys_) {
+    if (record.ID != id) continue;
+    record.HotKey = TextToHotKey(text);
+    hot_key_facility_->Change(record.Index, record.HotKey);
+  }
+}
+
+void TKAPIServices::HotKeyPressed(std::uint16_t index) {
+  // Copies: a callback may register further hot keys.
+  const std::vector<TKAPIHotKey> records = hot_keys_;
+  for (const auto& record : records) {
+    if (record.Index != index || !record.Callback) continue;
+    const kapi::BStr id(record.ID.toStdU16String());
+    kapi::Check(record.Callback->Pressed(id.Get()));
+  }
+}
+
+// Branding and folders ------------------------------------------------------------------------
+
+QString TKAPIServices::DefaultProgramFolder() {
+  QString folder = qEnvironmentVariable("KESTRUM_DATA_DIR");
+  if (folder.isEmpty()) {
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    folder = QDir::cleanPath(QFileInfo(exe).absolutePath() + QStringLiteral("/../share/kestrum"));
+  }
+  return QDir::cleanPath(folder) + QLatin1Char('/');
+}
+
+void TKAPIServices::SetProgramFolder(const QString& folder) {
+  program_folder_ = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+void TKAPIServices::LoadBranding() {
+  branding_ = kapi::Make<TBranding>(ReadBrandingFile(program_folder_ + QStringLiteral("Branding/branding.xml")));
+}
+
+QString TKAPIServices::CreateAppDataFolder() {
+  if (!branding_ || branding_->Data().AppName.isEmpty()) throw kapi::Error("The branding names no application");
+  const QString appName = branding_->Data().AppName;
+  if (!IsValidProgID(appName) || appName == QLatin1String(".") || appName == QLatin1String(".."))
+    throw kapi::Error("The application name cannot name a folder: " + appName.toStdString());
+  QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+  if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+    dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+  const QString folder = QDir::cleanPath(dataHome + QLatin1Char('/') + appName);
+  if (!QDir().mkpath(folder)) throw kapi::Error("Cannot create the folder " + folder.toStdString());
+  // History and logs are private to the user.
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  app_data_folder_ = folder + QLatin1Char('/');
+  return app_data_folder_;
+}
