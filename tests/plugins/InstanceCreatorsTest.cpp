@@ -54,7 +54,7 @@ TEST_F(InstanceCreatorsTest, RealXMLLibraryFromTheBuildTreeHive) {
   const auto& list = services->Components();
   const auto xml = std::find_if(list.begin(), list.end(),
                                 [](const auto& r) { return r.ID == QLatin1String("KestrumXML.KAPIComponent"); });
-  if (xml == list.end()) GTEST_SKIP() << "KestrumXML is not part of this build yet";
+  ASSERT_NE(xml, list.end()) << "the build tree's hive does not list KestrumXML";
   ASSERT_EQ(xml->LoadStatus, lsLoaded) << xml->LoadError.toStdString();
   SetInstanceServices(services.Get());
 
@@ -78,11 +78,9 @@ TEST_F(InstanceCreatorsTest, RealEngineLibraryFromTheBuildTreeHive) {
   const auto loaded = [&](const char* id) {
     return std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.ID == id && r.LoadStatus == lsLoaded; });
   };
-  if (!loaded("Stanzer.KAPIComponent") || !loaded("KestrumXML.KAPIComponent")) {
-    std::string why;
-    for (const auto& r : list) why += " " + r.ID.toStdString() + ": " + r.LoadError.toStdString();
-    GTEST_SKIP() << "Stanzer and KestrumXML are not both part of this build yet;" << why;
-  }
+  std::string why;
+  for (const auto& r : list) why += " " + r.ID.toStdString() + ": " + r.LoadError.toStdString();
+  ASSERT_TRUE(loaded("Stanzer.KAPIComponent") && loaded("KestrumXML.KAPIComponent")) << why;
   SetInstanceServices(services.Get());
 
   auto jid = NewJID(QStringLiteral("romeo@montague.example/orchard"));
