@@ -41,16 +41,16 @@ PulseSoundOutput::PulseSoundOutput(QString applicationName) : appName_(applicati
 void PulseSoundOutput::Play(const QString& fileName) {
   const auto sound = ReadSoundFile(fileName);
   if (!sound || sound->samples.empty()) return;
-  pa_sample_spec spec{};
-  spec.format = PA_SAMPLE_S16NE;
-  spec.rate = static_cast<std::uint32_t>(sound->sampleRate);
-  spec.channels = static_cast<std::uint8_t>(sound->channels);
-  if (!pa_sample_spec_valid(&spec)) return;
+  pa_sample_spec sampleSpec{};
+  sampleSpec.format = PA_SAMPLE_S16NE;
+  sampleSpec.rate = static_cast<std::uint32_t>(sound->sampleRate);
+  sampleSpec.channels = static_cast<std::uint8_t>(sound->channels);
+  if (!pa_sample_spec_valid(&sampleSpec)) return;
   int error = 0;
   // One connection per sound: sounds are rare and each may have its own format. No server
   // answers with an error at once, and that is silence.
   std::unique_ptr<pa_simple, PulseCloser> stream(pa_simple_new(
-      nullptr, appName_.constData(), PA_STREAM_PLAYBACK, nullptr, "event sound", &spec, nullptr, nullptr, &error));
+      nullptr, appName_.constData(), PA_STREAM_PLAYBACK, nullptr, "event sound", &sampleSpec, nullptr, nullptr, &error));
   if (!stream) return;
   if (pa_simple_write(stream.get(), sound->samples.data(), sound->samples.size() * sizeof(std::int16_t), &error) < 0)
     return;
