@@ -5,13 +5,19 @@
 #include <iterator>
 #include <sstream>
 
+#include <QCoreApplication>
+#include <QtGlobal>
+
 #include "Agents.h"
+#include "Auth.h"
+#include "ConnThread.h"
 #include "Escape.h"
 #include "InstanceCreators.h"
 #include "Message.h"
 #include "NameSpaceConsts.h"
 #include "Presence.h"
 #include "StanzaError.h"
+#include "TraceMask.h"
 
 namespace stanzer {
 
@@ -20,6 +26,10 @@ namespace {
 // Top-level elements of the stream that are no stanza and need nothing from us. Servers
 // send their features even on a stream without a version (Prosody does).
 bool IsIgnoredRootElement(std::u16string_view name) { return name == u"stream:error" || name == u"stream:features"; }
+
+std::string Narrow(std::u16string_view text) { return kapi::Utf16ToUtf8(text); }
+
+std::uint16_t PortNumber(std::int32_t port) { return port > 0 && port <= 65535 ? static_cast<std::uint16_t>(port) : 0; }
 
 }  // namespace
 
@@ -34,16 +44,34 @@ void TStanzer::Notify(F&& call) {
 TStanzer::TStanzer() : link_(std::make_shared<StanzerLink>()) {
   link_->stanzer = this;
   window_ = std::make_unique<StanzerEventWindow>(StanzerEventWindow::Handlers{
-      [this] { HandleConnected(); },
-      [this] { Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnDisconnect(); }); },
-      [this](const std::u16string& text) { ReceiveChunk(text); },
-      [this](JCStatus status) { HandleError(status); },
+      [this](std::uint64_t reader, const std::u16string& id) { HandleConnected(reader, id); },
+      // Only an orderly end posts this, and it is reported even after the reader is gone.
+      [this](std::uint64_t) { Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnDisconnect(); }); },
+      [this](std::uint64_t reader, const std::u16string& text) { HandleData(reader, text); },
+      [this](std::uint64_t reader, JCStatus status, const std::string& reason) { HandleError(reader, status, reason); },
   });
+  // The end of the session (log-off, shutdown, the program quitting) closes the stream in order.
+  if (auto* app = QCoreApplication::instance())
+    QObject::connect(app, &QCoreApplication::aboutToQuit, window_.get(), [this] { Disconnect(); });
   server_ = kapi::Make<TJabberObject>();
   Reset();
+  connectSteps_.push_back(kapi::Make<TAuthConnectStep>(link_));
+  authMethods_.push_back(kapi::Make<TPlainTextAuthMethod>(link_));
+  authMethods_.push_back(kapi::Make<TDigestAuthMethod>(link_));
 }
 
-TStanzer::~TStanzer() { link_->stanzer = nullptr; }
+TStanzer::~TStanzer() {
+  // The reader must be gone before the window it posts to.
+  EndReader(false);
+  link_->stanzer = nullptr;
+}
+
+std::u16string TStanzer::AccountPart(HRESULT (IJID::*getter)(BSTR*)) const {
+  if (!jid_) return {};
+  return XMLUnescape(Read(jid_.Get(), getter));
+}
+
+bool TStanzer::IsConnected() const { return reader_ && reader_->IsOpen(); }
 
 void TStanzer::Reset() {
   packetCounter_ = 0;
@@ -71,11 +99,14 @@ std::u16string TStanzer::NextPacketID() {
 // Sending
 
 void TStanzer::SendText(std::u16string_view data) {
-  if (transport_) {
-    if (!transport_->IsOpen()) return;  // not connected: dropped without a word
-    transport_->Write(kapi::Utf16ToUtf8(data));
+  // Before the first Connect the connection only reports what it would send, which is what
+  // scripted sessions fed through DebugData need; after that, text goes out only while the
+  // stream is open and is otherwise dropped without a word.
+  if (lastReaderNumber_ != 0) {
+    if (!reader_ || !reader_->Write(kapi::Utf16ToUtf8(data))) return;
   }
-  BStr text(data);
+  // The trace is shown and logged: secrets stay out of it.
+  BStr text(MaskSecrets(data));
   Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 1); });
 }
 
@@ -210,21 +241,83 @@ void TStanzer::UpdateRosterPresence(IJabberPresence* presence) {
 // ---------------------------------------------------------------------------------------------
 // Connection events (posted by the socket layer)
 
-void TStanzer::HandleConnected() {
-  std::u16string serverName;
-  if (jid_) serverName = XMLUnescape(Read(jid_.Get(), &IJID::get_Server));
-  server_->SetJID(NewJID(serverName));
+void TStanzer::HandleConnected(std::uint64_t reader, const std::u16string& streamID) {
+  if (reader != readerNumber_ || readerNumber_ == 0) return;  // from a reader that has since gone
+  streamID_ = streamID;
+  server_->SetJID(NewJID(AccountPart(&IJID::get_Server)));
   Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnConnect(); });
 }
 
-void TStanzer::HandleError(JCStatus status) {
+void TStanzer::HandleData(std::uint64_t reader, const std::u16string& text) {
+  // Text fed in by hand (reader 0) is always taken; text of a reader that has gone is dropped.
+  if (reader != 0 && reader != readerNumber_) return;
+  ReceiveChunk(text);
+}
+
+void TStanzer::HandleError(std::uint64_t reader, JCStatus status, const std::string& reason) {
+  if (reader != readerNumber_ || readerNumber_ == 0) return;
+  // The status alone does not say why (which certificate check failed, for one): the reason
+  // goes to the log, where the user can read it.
+  qWarning("Stanzer: connection failed: %s", reason.c_str());
+  // The reader has finished by now; nothing further comes from it.
+  EndReader(false);
   Notify<IJCErrorNotifier>([&](IJCErrorNotifier* n) { return n->OnError(status); });
-  DisconnectNow();
+  // A notifier may have connected again already; that new connection stays.
+  if (!reader_) DisconnectNow();
+}
+
+void TStanzer::StartReader() {
+  net::ConnectOptions options;
+  const auto server = AccountPart(&IJID::get_Server);
+  options.host = Narrow(server);
+  options.port = PortNumber(port_);
+  if (enableProxy_) {
+    switch (proxyType_) {
+      case proxySocks4:
+        options.proxy.kind = net::ProxyKind::Socks4;
+        break;
+      case proxySocks5:
+        options.proxy.kind = net::ProxyKind::Socks5;
+        break;
+      case proxyHTTP:
+        options.proxy.kind = net::ProxyKind::HttpConnect;
+        break;
+    }
+    options.proxy.host = Narrow(proxyServer_);
+    options.proxy.port = PortNumber(proxyPort_);
+    if (proxyAuthentication_) {
+      options.proxy.user = Narrow(proxyUsername_);
+      options.proxy.password = Narrow(proxyPassword_);
+    }
+  }
+  options.tls.enabled = enableSSL_;
+  // One more authority to trust, for servers with a certificate of their own making.
+  options.tls.extraCaFile = kapi::Utf16ToUtf8(extraCAFile_);
+
+  readerNumber_ = ++lastReaderNumber_;
+  auto sink = std::make_shared<ReaderSink>(window_.get(), readerNumber_);
+  auto host = options.host;
+  reader_ = std::make_unique<TConnThread>(std::move(options), std::move(host), std::move(sink));
+  reader_->Start();
+}
+
+void TStanzer::EndReader(bool orderly) {
+  readerNumber_ = 0;
+  auto reader = std::move(reader_);
+  if (!reader) return;
+  if (orderly)
+    reader->Stop();
+  else
+    reader->Abandon();
 }
 
 void TStanzer::DisconnectNow() {
-  SendText(u"</stream:stream>");
-  connected_ = false;
+  try {
+    SendText(u"</stream:stream>");
+  } catch (const std::exception&) {
+    // A connection that cannot take the closing tag is closed all the same.
+  }
+  EndReader(true);
   Reset();
 }
 
@@ -274,7 +367,7 @@ HRESULT TStanzer::get_Server(IJabberObject** value) {
   return kapi::Guard([&] { kapi::Return(server_, value); });
 }
 HRESULT TStanzer::get_Connected(VARIANT_BOOL* value) {
-  return kapi::Guard([&] { *value = ToVariantBool(connected_); });
+  return kapi::Guard([&] { *value = ToVariantBool(IsConnected()); });
 }
 HRESULT TStanzer::get_IDPrefix(BSTR* value) {
   return kapi::Guard([&] { *value = kapi::AllocBStr(idPrefix_); });
@@ -289,8 +382,11 @@ HRESULT TStanzer::put_Port(std::int32_t value) {
   return kapi::Guard([&] { port_ = value; });
 }
 HRESULT TStanzer::get_LocalIP(BSTR* value) {
-  // The socket layer reports the local address; until then, the loopback one.
-  return kapi::Guard([&] { *value = kapi::AllocBStr(u"127.0.0.1"); });
+  return kapi::Guard([&] {
+    std::string address;
+    if (IsConnected()) address = reader_->LocalAddress();
+    *value = kapi::AllocBStr(address.empty() ? std::u16string(u"127.0.0.1") : kapi::Utf8ToUtf16(address));
+  });
 }
 HRESULT TStanzer::GetNextPacketID(BSTR* result) {
   return kapi::Guard([&] { *result = kapi::AllocBStr(NextPacketID()); });
@@ -311,8 +407,9 @@ HRESULT TStanzer::CancelRequest(IJabberPacket* packet) {
 }
 HRESULT TStanzer::Connect() {
   return kapi::Guard([&] {
+    if (reader_) return;
     Reset();
-    throw kapi::Error("Not connected: this build of the engine has no socket layer");
+    StartReader();
   });
 }
 HRESULT TStanzer::Disconnect() {
@@ -320,7 +417,7 @@ HRESULT TStanzer::Disconnect() {
 }
 HRESULT TStanzer::ForceDisconnect() {
   return kapi::Guard([&] {
-    connected_ = false;
+    EndReader(false);
     Reset();
   });
 }
@@ -442,6 +539,13 @@ HRESULT TStanzer::get_EnableSSL(VARIANT_BOOL* value) {
 }
 HRESULT TStanzer::put_EnableSSL(VARIANT_BOOL value) {
   return kapi::Guard([&] { enableSSL_ = FromVariantBool(value); });
+}
+HRESULT TStanzer::get_ExtraCAFile(BSTR* value) {
+  *value = nullptr;
+  return kapi::Guard([&] { *value = kapi::AllocBStr(extraCAFile_); });
+}
+HRESULT TStanzer::put_ExtraCAFile(BSTR value) {
+  return kapi::Guard([&] { extraCAFile_ = kapi::View(value); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 // TStanzer, the connection object: state, packet numbering, sending, the notifier lists, the
-// connect procedure and the routing of received text. The socket and its reader thread live
-// in the socket layer, which reaches the connection through PostConnected, PostChunk,
-// PostDisconnected and PostError, and receives outgoing text through a StanzerTransport.
+// connect procedure and the routing of received text. The socket is read by a TConnThread,
+// which posts what happens to the connection's event window.
 #pragma once
 
 #include <memory>
@@ -17,17 +16,11 @@
 
 namespace stanzer {
 
-// Where outgoing text goes once a socket exists.
-class StanzerTransport {
- public:
-  virtual ~StanzerTransport() = default;
-  // True while text can be written (the stream is open).
-  virtual bool IsOpen() const = 0;
-  virtual void Write(std::string_view utf8) = 0;
-};
+class TConnThread;
 
 class TStanzer : public JabberObjectImpl<
-                     kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCDebugSupport, IJCConnectStepCallback>> {
+                     kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport, IJCDebugSupport,
+                                  IJCConnectStepCallback>> {
  public:
   TStanzer();
   ~TStanzer() override;
@@ -35,15 +28,14 @@ class TStanzer : public JabberObjectImpl<
   // --- engine-side entry points ---
   // A chunk of server text, on the owner thread (the data event, or DebugData).
   void ReceiveChunk(const std::u16string& chunk);
-  // Any thread: hand a received chunk over to the owner thread.
-  void PostChunk(std::u16string chunk) { window_->PostData(std::move(chunk)); }
-  void PostConnected() { window_->PostConnected(); }
-  void PostDisconnected() { window_->PostDisconnected(); }
-  void PostError(JCStatus status) { window_->PostError(status); }
-  // Without a transport, outgoing text is only reported to the text notifiers (debug use).
-  void SetTransport(std::shared_ptr<StanzerTransport> transport) { transport_ = std::move(transport); }
-  void SetStreamID(std::u16string id) { streamID_ = std::move(id); }
-  void SetConnected(bool connected) { connected_ = connected; }
+  // Hands text over to the owner thread as if the server had sent it.
+  void PostChunk(std::u16string chunk) { window_->PostData(0, std::move(chunk)); }
+  // The account JID's parts, unescaped.
+  std::u16string AccountPart(HRESULT (IJID::*getter)(BSTR*)) const;
+  const std::u16string& PasswordText() const { return password_; }
+  const std::u16string& StreamIDText() const { return streamID_; }
+  bool WeakAuthMethodsOnly() const { return useWeakAuthMethods_; }
+  const std::vector<kapi::ComPtr<IJCAuthMethod>>& AuthMethodList() const { return authMethods_; }
 
   void SendText(std::u16string_view data);
   void SendPacketInternal(IJabberPacket* packet);
@@ -104,6 +96,10 @@ class TStanzer : public JabberObjectImpl<
   HRESULT get_EnableSSL(VARIANT_BOOL* value) override;
   HRESULT put_EnableSSL(VARIANT_BOOL value) override;
 
+  // IJCTrustSupport
+  HRESULT get_ExtraCAFile(BSTR* value) override;
+  HRESULT put_ExtraCAFile(BSTR value) override;
+
   // IJCDebugSupport
   HRESULT DebugData(BSTR data) override;
   HRESULT DebugFile(BSTR fileName) override;
@@ -118,28 +114,35 @@ class TStanzer : public JabberObjectImpl<
   void AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type);
   void UpdateRosterPresence(IJabberPresence* presence);
   void RunNextStep();
-  void HandleConnected();
-  void HandleError(JCStatus status);
+  void HandleConnected(std::uint64_t reader, const std::u16string& streamID);
+  void HandleData(std::uint64_t reader, const std::u16string& text);
+  void HandleError(std::uint64_t reader, JCStatus status, const std::string& reason);
   void DisconnectNow();
+  void StartReader();
+  // Ends the reader: orderly (it posts the disconnected event) or without any event.
+  void EndReader(bool orderly);
+  bool IsConnected() const;
 
   template <class I, class F>
   void Notify(F&& call);
 
   StanzerLinkPtr link_;
   std::unique_ptr<StanzerEventWindow> window_;
-  std::shared_ptr<StanzerTransport> transport_;
+  std::unique_ptr<TConnThread> reader_;
+  std::uint64_t readerNumber_ = 0;  // of the current reader; 0 when there is none
+  std::uint64_t lastReaderNumber_ = 0;
 
   std::int32_t port_ = 0;
   std::u16string password_, idPrefix_, streamID_;
   std::int32_t packetCounter_ = 0;
   bool useWeakAuthMethods_ = false;
   bool enableSSL_ = false;
+  std::u16string extraCAFile_;
   bool enableProxy_ = false;
   ProxyType proxyType_ = proxySocks4;
   std::u16string proxyServer_, proxyUsername_, proxyPassword_;
   std::int32_t proxyPort_ = 0;
   bool proxyAuthentication_ = false;  // user name and password, else none
-  bool connected_ = false;
 
   std::vector<kapi::ComPtr<IJCConnectStep>> connectSteps_;
   std::size_t stepIndex_ = 0;

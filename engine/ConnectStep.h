@@ -7,9 +7,12 @@
 
 namespace stanzer {
 
-class ConnectStepBase : public kapi::Object<IJCConnectStep> {
+// Extra lists further interfaces the step implements (the authentication step is also the
+// callback of the authentication methods).
+template <class... Extra>
+class ConnectStepImpl : public kapi::Object<IJCConnectStep, Extra...> {
  public:
-  ConnectStepBase(std::u16string id, bool continueOnFail) : id_(std::move(id)), continueOnFail_(continueOnFail) {}
+  ConnectStepImpl(std::u16string id, bool continueOnFail) : id_(std::move(id)), continueOnFail_(continueOnFail) {}
 
   HRESULT get_ID(BSTR* value) override {
     return kapi::Guard([&] { *value = kapi::AllocBStr(id_); });
@@ -28,7 +31,8 @@ class ConnectStepBase : public kapi::Object<IJCConnectStep> {
   // Reports once; the reference to the callback (the connection) is dropped with it, since
   // the connection holds this step and sets the callback again before every run.
   void Complete(JCStatus status) {
-    if (auto callback = std::exchange(callback_, nullptr)) Check(callback->OnComplete(this, status));
+    if (auto callback = std::exchange(callback_, nullptr))
+      Check(callback->OnComplete(static_cast<IJCConnectStep*>(this), status));
   }
 
  private:
@@ -36,5 +40,7 @@ class ConnectStepBase : public kapi::Object<IJCConnectStep> {
   bool continueOnFail_;
   kapi::ComPtr<IJCConnectStepCallback> callback_;
 };
+
+using ConnectStepBase = ConnectStepImpl<>;
 
 }  // namespace stanzer

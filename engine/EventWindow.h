@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,20 +21,24 @@ class StanzerEventWindow : public QObject {
   static constexpr int kData = QEvent::User + 8026 - 8000;
   static constexpr int kError = QEvent::User + 8028 - 8000;
 
+  // Every event names the reader that posted it, so that events still queued from a reader
+  // that has since been replaced can be told apart. Reader 0 is text fed in by hand.
+  using Reader = std::uint64_t;
+
   struct Handlers {
-    std::function<void()> connected;
-    std::function<void()> disconnected;
-    std::function<void(const std::u16string&)> data;
-    std::function<void(JCStatus)> error;
+    std::function<void(Reader, const std::u16string& streamID)> connected;
+    std::function<void(Reader)> disconnected;
+    std::function<void(Reader, const std::u16string&)> data;
+    std::function<void(Reader, JCStatus, const std::string& reason)> error;
   };
 
   explicit StanzerEventWindow(Handlers handlers) : handlers_(std::move(handlers)) {}
 
   // Safe from any thread.
-  void PostConnected();
-  void PostDisconnected();
-  void PostData(std::u16string text);
-  void PostError(JCStatus status);
+  void PostConnected(Reader reader, std::u16string streamID);
+  void PostDisconnected(Reader reader);
+  void PostData(Reader reader, std::u16string text);
+  void PostError(Reader reader, JCStatus status, std::string reason);
 
  protected:
   void customEvent(QEvent* event) override;

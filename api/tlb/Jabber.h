@@ -590,6 +590,20 @@ struct IJCSSLSupport : IDispatch {
   ~IJCSSLSupport() = default;
 };
 
+// One more certificate authority (or certificate) file to trust besides the system's store,
+// for servers whose certificate the user has chosen to trust. Empty: the system store only.
+struct IJCTrustSupport : IDispatch {
+  static constexpr IID IID_ = kapi::MakeGUID("3E9B1C47-52A8-4D0F-9B6E-7A41C2D8F035");
+  using Base = IDispatch;
+  static constexpr DISPID DISPID_ExtraCAFile = 201;
+
+  virtual HRESULT get_ExtraCAFile(BSTR* value) = 0;
+  virtual HRESULT put_ExtraCAFile(BSTR value) = 0;
+
+ protected:
+  ~IJCTrustSupport() = default;
+};
+
 // Feeds text to the connection as if the server had sent it.
 struct IJCDebugSupport : IDispatch {
   static constexpr IID IID_ = kapi::MakeGUID("6D263444-6C2B-4575-8253-366154E9E19F");
@@ -728,6 +742,7 @@ constexpr IID IID_IJCAuthMethod = IJCAuthMethod::IID_;
 constexpr IID IID_IStanzer = IStanzer::IID_;
 constexpr IID IID_IJCProxySupport = IJCProxySupport::IID_;
 constexpr IID IID_IJCSSLSupport = IJCSSLSupport::IID_;
+constexpr IID IID_IJCTrustSupport = IJCTrustSupport::IID_;
 constexpr IID IID_IJCDebugSupport = IJCDebugSupport::IID_;
 constexpr IID IID_IJCStatusNotifier = IJCStatusNotifier::IID_;
 constexpr IID IID_IJCErrorNotifier = IJCErrorNotifier::IID_;

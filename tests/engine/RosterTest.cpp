@@ -33,9 +33,12 @@ class RosterFlow : public ScriptedConnection {
   }
   void LoginWithRoster() {
     kapi::Check(client->DoConnectProcedure());
-    Receive("<iq type='error' id='0'><error type='cancel'><service-unavailable/></error></iq>");
+    // The login (fields query and digest) comes first.
+    Receive("<iq type='result' id='0'><query xmlns='jabber:iq:auth'><username/><digest/><resource/></query></iq>");
+    Receive("<iq type='result' id='1'/>");
+    Receive("<iq type='error' id='2'><error type='cancel'><service-unavailable/></error></iq>");
     Receive(
-        "<iq type='result' id='1'><query xmlns='jabber:iq:roster'>"
+        "<iq type='result' id='3'><query xmlns='jabber:iq:roster'>"
         "<item jid='a@b' name='A' subscription='both'><group>Friends</group></item>"
         "<item jid='c@d' subscription='to'/></query></iq>");
   }
@@ -43,12 +46,16 @@ class RosterFlow : public ScriptedConnection {
 
 TEST_F(RosterFlow, LoginRunsStepsInOrderAndFillsTheRoster) {
   LoginWithRoster();
-  EXPECT_THAT(TakeSent(), ElementsAre(R"(<iq id="0" type="get"><query xmlns="jabber:iq:agents"/></iq>)",
-                                      R"(<iq id="1" type="get"><query xmlns="jabber:iq:roster"/></iq>)"));
+  const auto sent = TakeSent();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_THAT(std::vector(sent.begin() + 2, sent.end()),
+              ElementsAre(R"(<iq id="2" type="get"><query xmlns="jabber:iq:agents"/></iq>)",
+                          R"(<iq id="3" type="get"><query xmlns="jabber:iq:roster"/></iq>)"));
   // A services error does not stop the login (the error answer also reaches the iq notifiers);
   // the roster items come after the roster step's status.
   EXPECT_THAT(recorder->events,
-              ElementsAre("ProcedureStart", "StepStart Kestrum.Jabber.Services", "StepStatus Kestrum.Jabber.Services 0",
+              ElementsAre("ProcedureStart", "StepStart Kestrum.Jabber.Auth", "StepStatus Kestrum.Jabber.Auth 0",
+                          "StepStart Kestrum.Jabber.Services", "StepStatus Kestrum.Jabber.Services 0",
                           "StepStart Kestrum.Jabber.Roster", "InfoQuery ", "StepStatus Kestrum.Jabber.Roster 0",
                           "ProcedureComplete", "RosterItem a@b", "RosterItem c@d"));
   ASSERT_EQ(Count(), 2);
@@ -64,7 +71,7 @@ TEST_F(RosterFlow, LoginRunsStepsInOrderAndFillsTheRoster) {
   EXPECT_EQ(sub, subTo);
   // A second answer with the same id is not reported to the finished request.
   recorder->events.clear();
-  Receive("<iq type='result' id='1'><query xmlns='jabber:iq:roster'/></iq>");
+  Receive("<iq type='result' id='3'><query xmlns='jabber:iq:roster'/></iq>");
   EXPECT_TRUE(recorder->events.empty());
 }
 
@@ -121,10 +128,10 @@ TEST_F(RosterFlow, UpdateSendsTheItemAndTemporaryItemsSendAnEmptyQuery) {
   kapi::Check(a->Update());
   kapi::Check(a->put_ItemType(ritTemp));
   kapi::Check(a->Update());
-  EXPECT_THAT(TakeSent(), ElementsAre(R"(<iq id="2" type="set"><query xmlns="jabber:iq:roster">)"
+  EXPECT_THAT(TakeSent(), ElementsAre(R"(<iq id="4" type="set"><query xmlns="jabber:iq:roster">)"
                                       R"(<item jid="a@b" name="A" subscription="both"><group>G</group></item>)"
                                       R"(</query></iq>)",
-                                      R"(<iq id="3" type="set"><query xmlns="jabber:iq:roster"/></iq>)"));
+                                      R"(<iq id="5" type="set"><query xmlns="jabber:iq:roster"/></iq>)"));
   // An item of no roster sends nothing.
   auto loose = Create<IJabberRosterItem>(u"Kestrum.Jabber.JabberRosterItem");
   kapi::Check(loose->Update());
@@ -150,43 +157,14 @@ TEST_F(RosterFlow, FindGivesTheLastMatchAndFollowsAddressChanges) {
   EXPECT_FALSE(Find("x@y"));
 }
 
-TEST_F(RosterFlow, FailedAuthenticationStyleStatusStopsTheProcedure) {
-  // A step of our own that fails and does not continue.
-  struct FailingStep : kapi::Object<IJCConnectStep> {
-    HRESULT OnExecute() override { return callback->OnComplete(this, jcsAuthBadPassword); }
-    HRESULT get_ID(BSTR* value) override {
-      *value = kapi::AllocBStr(u"Test.Fail");
-      return S_OK;
-    }
-    HRESULT get_ContinueOnFail(VARIANT_BOOL* value) override {
-      *value = VARIANT_FALSE;
-      return S_OK;
-    }
-    HRESULT get_Callback(IJCConnectStepCallback** value) override {
-      kapi::Return(callback, value);
-      return S_OK;
-    }
-    HRESULT put_Callback(IJCConnectStepCallback* value) override {
-      callback = value;
-      return S_OK;
-    }
-    ComPtr<IJCConnectStepCallback> callback;
-  };
-  auto client2 = Create<IStanzer>(u"Kestrum.Jabber.Client");
-  auto recorder2 = kapi::Make<Recorder>();
-  kapi::Check(client2->RegisterNotifier(recorder2->Unknown()));
-  kapi::Check(client2->DoConnectProcedure());
-  EXPECT_THAT(recorder2->events, ElementsAre("ProcedureStart", "ProcedureComplete"));
-  recorder2->events.clear();
-  auto step = kapi::Make<FailingStep>();
-  kapi::Check(client2->RegisterConnectStep(step.Get()));
-  ComPtr<IJCConnectStep> roster;
-  kapi::Check(client2->GetRosterConnectStep(roster.Out()));
-  kapi::Check(client2->RegisterConnectStep(roster.Get()));
-  kapi::Check(client2->DoConnectProcedure());
-  EXPECT_THAT(recorder2->events, ElementsAre("ProcedureStart", "StepStart Test.Fail", "StepStatus Test.Fail 2"));
-  EXPECT_TRUE(recorder2->sent.empty());
-  step->callback = nullptr;
+TEST_F(RosterFlow, FailedAuthenticationStopsTheProcedure) {
+  kapi::Check(client->DoConnectProcedure());
+  TakeSent();
+  Receive("<iq type='error' id='0'><error code='401'>Unauthorized</error></iq>");
+  EXPECT_THAT(recorder->events, ElementsAre("ProcedureStart", "StepStart Kestrum.Jabber.Auth",
+                                            "StepStatus Kestrum.Jabber.Auth 1", "InfoQuery "));
+  // Neither the services nor the roster are asked for.
+  EXPECT_TRUE(TakeSent().empty());
 }
 
 }  // namespace

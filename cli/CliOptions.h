@@ -1,0 +1,55 @@
+// kestrum-cli's command line and standard-input commands.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// A command line or command that cannot be used; what() says why.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ProxyOption {
+  enum class Kind { None, Socks4, Socks5, Http } kind = Kind::None;
+  std::string host;
+  std::uint16_t port = 0;
+  std::string user, password;
+};
+
+struct Options {
+  bool help = false;
+  std::string jid;
+  std::uint16_t port = 0;  // after parsing: the given port, else 5222, or 5223 with --ssl
+  bool ssl = false;
+  std::string caFile;
+  ProxyOption proxy;
+  bool trace = false;
+  bool noPresence = false;
+  std::string passwordFile;
+  bool sendOne = false;
+  std::string sendTo, sendText;
+};
+
+// Throws UsageError. The JID's form is checked by the caller, which has the engine's parser.
+Options ParseOptions(const std::vector<std::string>& args);
+// SCHEME://[USER:PASS@]HOST:PORT with SCHEME socks4, socks5 or http; %XX escapes in USER
+// and PASS are decoded.
+ProxyOption ParseProxy(const std::string& text);
+std::string HelpText();
+
+struct Command {
+  enum class Kind { Message, Presence, Subscribe, Subscribed, Unsubscribe, Unsubscribed, Raw, Quit } kind;
+  std::string jid;   // message and subscription commands
+  std::string show;  // presence
+  std::string text;  // message text, presence status, raw XML
+};
+
+// One line of standard input; empty lines are no command (nothing returned). Throws UsageError.
+std::vector<Command> ParseCommand(const std::string& line);
+
+}  // namespace cli

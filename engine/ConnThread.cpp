@@ -1,0 +1,135 @@
+#include "ConnThread.h"
+
+#include <stdexcept>
+
+#include "ReceivedText.h"
+#include "kapi/Utf.h"
+#include "net/StreamHeader.h"
+#include "net/Transport.h"
+
+namespace stanzer {
+
+namespace {
+
+// The server ended the stream with an error element.
+class StreamErrorReceived : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+JCStatus StatusOf(net::TransportFailure failure) {
+  switch (failure) {
+    case net::TransportFailure::HostNotFound:
+      return jcsCommHostNotFound;
+    case net::TransportFailure::ConnectionReset:
+      return jcsCommConnectionResetByPeer;
+    default:
+      return jcsCommError;
+  }
+}
+
+}  // namespace
+
+void ReaderSink::Connected(std::u16string streamID) {
+  std::lock_guard guard(lock_);
+  if (window_) window_->PostConnected(reader_, std::move(streamID));
+}
+void ReaderSink::Disconnected() {
+  std::lock_guard guard(lock_);
+  if (window_) window_->PostDisconnected(reader_);
+}
+void ReaderSink::Data(std::u16string text) {
+  std::lock_guard guard(lock_);
+  if (window_) window_->PostData(reader_, std::move(text));
+}
+void ReaderSink::Error(JCStatus status, std::string reason) {
+  std::lock_guard guard(lock_);
+  if (window_) window_->PostError(reader_, status, std::move(reason));
+}
+void ReaderSink::Cut() {
+  std::lock_guard guard(lock_);
+  window_ = nullptr;
+}
+
+class TConnThread::StreamState {
+ public:
+  ReceivedTextDecoder decoder;
+  StreamErrorWatch errors;
+};
+
+TConnThread::TConnThread(net::ConnectOptions options, std::string server, std::shared_ptr<ReaderSink> sink)
+    : options_(std::move(options)),
+      server_(std::move(server)),
+      sink_(std::move(sink)),
+      transport_(std::make_shared<net::Transport>()),
+      stream_(std::make_unique<StreamState>()) {}
+
+TConnThread::~TConnThread() { Abandon(); }
+
+void TConnThread::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
+
+bool TConnThread::Write(std::string_view bytes) {
+  if (!open_ || transport_->IsClosed()) return false;
+  try {
+    transport_->Send(bytes);
+  } catch (const net::TransportError& error) {
+    if (error.failure() == net::TransportFailure::Cancelled) return false;
+    throw;
+  }
+  return true;
+}
+
+void TConnThread::Stop() {
+  open_ = false;
+  transport_->Close();
+  if (thread_.joinable()) thread_.join();
+}
+
+void TConnThread::Abandon() {
+  sink_->Cut();
+  Stop();
+}
+
+std::string TConnThread::LocalAddress() const { return transport_->LocalAddress(); }
+
+void TConnThread::Receive(std::string_view bytes) {
+  auto text = stream_->decoder.Decode(bytes);
+  if (text.empty()) return;
+  if (stream_->errors.Seen(text)) throw StreamErrorReceived("the server ended the stream: " + kapi::Utf16ToUtf8(text));
+  sink_->Data(std::move(text));
+}
+
+void TConnThread::Run() {
+  try {
+    transport_->Connect(options_);
+    transport_->Send(net::BuildStreamHeader(server_));
+    const auto opening = transport_->ReadStreamHeader();
+    open_ = true;
+    sink_->Connected(kapi::Utf8ToUtf16(opening.id));
+    // Whatever came with the header (features, an early stream error) is part of the stream.
+    if (!opening.rest.empty()) Receive(opening.rest);
+    transport_->ReadLoop([this](std::string chunk) { Receive(chunk); });
+    open_ = false;
+    sink_->Disconnected();
+    return;
+  } catch (const net::TransportError& error) {
+    open_ = false;
+    if (error.failure() == net::TransportFailure::Cancelled) {
+      // Told to stop while connecting or writing: an orderly end all the same.
+      sink_->Disconnected();
+      return;
+    }
+    sink_->Error(StatusOf(error.failure()), error.what());
+  } catch (const StreamErrorReceived& error) {
+    open_ = false;
+    sink_->Error(jcsCommStreamError, error.what());
+  } catch (const std::exception& error) {
+    open_ = false;
+    sink_->Error(jcsCommError, error.what());
+  }
+  transport_->Close();
+}
+
+}  // namespace stanzer

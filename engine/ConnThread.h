@@ -1,0 +1,78 @@
+// TConnThread, the reader of one connection: connects, opens the stream, then hands every
+// received chunk to the owner thread as a posted event. It blocks in poll() while nothing
+// arrives, so an idle connection costs no processor time.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "EventWindow.h"
+#include "net/ConnectOptions.h"
+
+namespace stanzer {
+
+namespace net {
+class Transport;
+}
+
+// Where a reader posts its events. The connection cuts the line before it lets go of a reader
+// whose later events it does not want (and before the window goes), so a reader never posts
+// into a window that is gone.
+class ReaderSink {
+ public:
+  ReaderSink(StanzerEventWindow* window, StanzerEventWindow::Reader reader) : window_(window), reader_(reader) {}
+
+  void Connected(std::u16string streamID);
+  void Disconnected();
+  void Data(std::u16string text);
+  void Error(JCStatus status, std::string reason);
+  void Cut();
+
+ private:
+  std::mutex lock_;
+  StanzerEventWindow* window_;
+  StanzerEventWindow::Reader reader_;
+};
+
+class TConnThread {
+ public:
+  // server is the host named in the stream header; options say where to connect and how.
+  TConnThread(net::ConnectOptions options, std::string server, std::shared_ptr<ReaderSink> sink);
+  // Stops the reader without a disconnected event, if it still runs.
+  ~TConnThread();
+  TConnThread(const TConnThread&) = delete;
+  TConnThread& operator=(const TConnThread&) = delete;
+
+  void Start();
+  // True from the moment the server's stream header has been read until the connection closes.
+  bool IsOpen() const { return open_; }
+  // Writes under the socket lock. False when the connection is closed or closing (nothing is
+  // sent then); throws when writing fails.
+  bool Write(std::string_view bytes);
+  // An orderly end: the reader closes the socket and posts the disconnected event. Returns
+  // once the reader has finished, which is prompt, since closing ends every wait.
+  void Stop();
+  // Ends the reader with no event at all.
+  void Abandon();
+  std::string LocalAddress() const;
+
+ private:
+  void Run();
+  void Receive(std::string_view bytes);
+
+  net::ConnectOptions options_;
+  std::string server_;
+  std::shared_ptr<ReaderSink> sink_;
+  std::shared_ptr<net::Transport> transport_;
+  std::atomic<bool> open_{false};
+  std::thread thread_;
+  // Used by the reader thread only.
+  class StreamState;
+  std::unique_ptr<StreamState> stream_;
+};
+
+}  // namespace stanzer

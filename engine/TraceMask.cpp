@@ -1,0 +1,49 @@
+#include "TraceMask.h"
+
+#include <array>
+
+namespace stanzer {
+
+namespace {
+
+constexpr std::u16string_view kMask = u"********";
+
+// The position just after the start tag <name ...> beginning at from, or npos when the tag
+// there is another one, is empty (<name/>) or is not complete.
+std::size_t AfterStartTag(std::u16string_view text, std::size_t from, std::u16string_view name) {
+  std::size_t at = from + 1 + name.size();
+  if (at >= text.size()) return std::u16string_view::npos;
+  const char16_t next = text[at];
+  if (next != u'>' && next != u' ' && next != u'\t' && next != u'\r' && next != u'\n' && next != u'/')
+    return std::u16string_view::npos;
+  const std::size_t close = text.find(u'>', at);
+  if (close == std::u16string_view::npos || text[close - 1] == u'/') return std::u16string_view::npos;
+  return close + 1;
+}
+
+}  // namespace
+
+std::u16string MaskSecrets(std::u16string_view text) {
+  static constexpr std::array<std::u16string_view, 2> kSecrets = {u"password", u"digest"};
+  std::u16string out(text);
+  for (const auto name : kSecrets) {
+    const std::u16string open = u"<" + std::u16string(name);
+    const std::u16string close = u"</" + std::u16string(name) + u">";
+    std::size_t from = 0;
+    while ((from = out.find(open, from)) != std::u16string::npos) {
+      const std::size_t content = AfterStartTag(out, from, name);
+      if (content == std::u16string::npos) {
+        from += open.size();
+        continue;
+      }
+      std::size_t end = out.find(close, content);
+      // An element cut off by the end of the text still has its secret hidden.
+      if (end == std::u16string::npos) end = out.size();
+      if (end > content) out.replace(content, end - content, kMask);
+      from = content + (end > content ? kMask.size() : 0);
+    }
+  }
+  return out;
+}
+
+}  // namespace stanzer

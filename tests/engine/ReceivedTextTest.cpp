@@ -1,0 +1,72 @@
+// Decoding the stream read by read, spotting stream errors, and keeping secrets off the trace.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ReceivedText.h"
+#include "TraceMask.h"
+#include "kapi/Utf.h"
+
+namespace enginetest {
+namespace {
+
+std::string U8(const std::u16string& s) { return kapi::Utf16ToUtf8(s); }
+
+TEST(ReceivedTextDecoder, ACharacterSplitBetweenReadsArrivesWhole) {
+  const std::string text = "a€b😀";  // 1, 3, 1 and 4 bytes
+  for (std::size_t split = 0; split <= text.size(); ++split) {
+    stanzer::ReceivedTextDecoder decoder;
+    const auto first = decoder.Decode(std::string_view(text).substr(0, split));
+    const auto second = decoder.Decode(std::string_view(text).substr(split));
+    EXPECT_EQ(U8(first + second), text) << "split at " << split;
+  }
+}
+
+TEST(ReceivedTextDecoder, ByteByByteStillDecodesEverything) {
+  const std::string text = "<body>Grüße ✓ 😀</body>";
+  stanzer::ReceivedTextDecoder decoder;
+  std::u16string all;
+  for (char c : text) all += decoder.Decode(std::string_view(&c, 1));
+  EXPECT_EQ(U8(all), text);
+}
+
+TEST(StreamErrorWatch, SeesTheErrorAlsoWhenSplit) {
+  struct Case {
+    std::vector<std::u16string> reads;
+    bool seen;
+  };
+  const Case cases[] = {
+      {{u"<stream:error><conflict/></stream:error>"}, true},
+      {{u"<stream:error/>"}, true},
+      {{u"<stream:error xmlns='x'>"}, true},
+      {{u"<message/><stream:er", u"ror><x/></stream:error>"}, true},
+      {{u"<message><body>stream:error</body></message>"}, false},
+      {{u"<stream:errors>"}, false},
+  };
+  for (const auto& c : cases) {
+    stanzer::StreamErrorWatch watch;
+    bool seen = false;
+    for (const auto& read : c.reads) seen = watch.Seen(read) || seen;
+    EXPECT_EQ(seen, c.seen) << U8(c.reads.front());
+  }
+}
+
+TEST(MaskSecrets, HidesPasswordAndDigestContentsOnly) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"<query><username>u</username><password>s3cret</password><resource>r</resource></query>",
+       u"<query><username>u</username><password>********</password><resource>r</resource></query>"},
+      {u"<digest>0123abcd</digest>", u"<digest>********</digest>"},
+      {u"<password xmlns='x'>a&amp;b</password><password>two</password>",
+       u"<password xmlns='x'>********</password><password>********</password>"},
+      // Empty or empty-tag fields (a registration form asking) and look-alike names stay.
+      {u"<password/><password></password><passwords>x</passwords>",
+       u"<password/><password></password><passwords>x</passwords>"},
+      // Escaped text in a message is no element.
+      {u"<body>&lt;password&gt;x&lt;/password&gt;</body>", u"<body>&lt;password&gt;x&lt;/password&gt;</body>"},
+      // Cut off at the end of the text: hidden all the same.
+      {u"<password>abc", u"<password>********"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(U8(stanzer::MaskSecrets(in)), U8(out)) << U8(in);
+}
+
+}  // namespace
+}  // namespace enginetest
