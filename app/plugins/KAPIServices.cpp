@@ -7,6 +7,7 @@
 #include <random>
 
 #include "ComponentLibrary.h"
+#include "Paths.h"
 #include "Registry.h"
 
 namespace {
@@ -425,13 +426,6 @@ QString TKAPIServices::CreateAppDataFolder() {
   const QString appName = branding_->Data().AppName;
   if (!IsValidProgID(appName) || appName == QLatin1String(".") || appName == QLatin1String(".."))
     throw kapi::Error("The application name cannot name a folder: " + appName.toStdString());
-  QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-  if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
-    dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-  const QString folder = QDir::cleanPath(dataHome + QLatin1Char('/') + appName);
-  if (!QDir().mkpath(folder)) throw kapi::Error("Cannot create the folder " + folder.toStdString());
-  // History and logs are private to the user.
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  app_data_folder_ = folder + QLatin1Char('/');
+  app_data_folder_ = Paths::AppDataDir(appName) + QLatin1Char('/');
   return app_data_folder_;
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "kapi/Error.h"
+#include "Paths.h"
 
 namespace {
 
@@ -25,20 +26,6 @@ QString Join(const QString& key, const QString& name) {
   return path.isEmpty() ? name : path + QLatin1Char('/') + name;
 }
 
-QString ExecutableDir() {
-  // /proc/self/exe works before (and without) a QCoreApplication.
-  const QFileInfo exe(QStringLiteral("/proc/self/exe"));
-  const QString target = exe.canonicalFilePath();
-  return target.isEmpty() ? QDir::currentPath() : QFileInfo(target).absolutePath();
-}
-
-QString ConfigHome() {
-  // XDG: a relative value is invalid and must be ignored.
-  QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
-  return QDir::homePath() + QStringLiteral("/.config");
-}
-
 }  // namespace
 
 Registry::Registry(Hive hive) {
@@ -53,11 +40,11 @@ QString Registry::HivePath(Hive hive) {
   if (hive == Hive::Machine) {
     QString env = qEnvironmentVariable("KESTRUM_MACHINE_HIVE");
     if (!env.isEmpty()) return env;
-    return QDir::cleanPath(ExecutableDir() + QStringLiteral("/../etc/Kestrum/registry.ini"));
+    return QDir::cleanPath(Paths::ExecutableDir() + QStringLiteral("/../etc/Kestrum/registry.ini"));
   }
   QString env = qEnvironmentVariable("KESTRUM_USER_HIVE");
   if (!env.isEmpty()) return env;
-  return ConfigHome() + QStringLiteral("/Kestrum/registry.ini");
+  return Paths::ConfigHome() + QStringLiteral("/Kestrum/registry.ini");
 }
 
 // An INI file has no empty keys: a key exists while it holds a value or a subkey.

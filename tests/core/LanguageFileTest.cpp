@@ -3,7 +3,7 @@
 // list load.
 #include "core/IniFile.h"
 #include "core/Localization.h"
-#include "core/Paths.h"
+#include "plugins/Paths.h"
 #include "core/Settings.h"
 #include "core/TextFormat.h"
 

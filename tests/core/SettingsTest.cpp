@@ -1,7 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/HiveAccess.h"
-#include "core/Paths.h"
+#include "plugins/Paths.h"
 
 #include "TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "core/Paths.h"
+#include "Paths.h"
 
 #include <QByteArray>
 #include <QDir>
