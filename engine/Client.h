@@ -18,9 +18,8 @@ namespace stanzer {
 
 class TConnThread;
 
-class TStanzer : public JabberObjectImpl<
-                     kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport, IJCDebugSupport,
-                                  IJCConnectStepCallback>> {
+class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport,
+                                                      IJCDebugSupport, IJCConnectStepCallback>> {
  public:
   TStanzer();
   ~TStanzer() override;

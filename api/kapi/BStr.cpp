@@ -16,8 +16,10 @@ extern "C" BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
   const auto count = static_cast<std::uint32_t>(bytes);
   std::memcpy(block, &count, sizeof count);
   auto* chars = reinterpret_cast<OLECHAR*>(block + sizeof(std::uint32_t));
-  if (text && length) std::memcpy(chars, text, bytes);
-  else if (length) std::memset(chars, 0, bytes);
+  if (text && length)
+    std::memcpy(chars, text, bytes);
+  else if (length)
+    std::memset(chars, 0, bytes);
   chars[length] = 0;
   return chars;
 }

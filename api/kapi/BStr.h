@@ -21,9 +21,7 @@ namespace kapi {
 inline std::u16string_view View(BSTR s) { return s ? std::u16string_view(s, SysStringLen(s)) : std::u16string_view(); }
 
 // A newly allocated BSTR the caller owns (for out-parameters).
-inline BSTR AllocBStr(std::u16string_view s) {
-  return SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
-}
+inline BSTR AllocBStr(std::u16string_view s) { return SysAllocStringLen(s.data(), static_cast<UINT>(s.size())); }
 BSTR AllocBStrUtf8(std::string_view utf8);
 std::string ToUtf8(BSTR s);
 
@@ -47,9 +45,9 @@ class BStr {
   }
   ~BStr() { SysFreeString(s_); }
 
-  BSTR Get() const { return s_; }                 // borrowed, for in-parameters
+  BSTR Get() const { return s_; }                       // borrowed, for in-parameters
   BSTR Detach() { return std::exchange(s_, nullptr); }  // hand ownership to an out-parameter
-  BSTR* Out() {                                     // for out-parameters; frees any old value
+  BSTR* Out() {                                         // for out-parameters; frees any old value
     SysFreeString(std::exchange(s_, nullptr));
     return &s_;
   }

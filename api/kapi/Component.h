@@ -13,16 +13,14 @@ using KapiCreateComponentFn = HRESULT (*)(IUnknown** component);
 #define KAPI_CREATE_COMPONENT_SYMBOL "KapiCreateComponent"
 
 // Defines both entry points for ComponentClass, whose objects are created by `new`.
-#define KAPI_DECLARE_COMPONENT(ProgIDLiteral, ComponentClass)                                   \
-  extern "C" __attribute__((visibility("default"))) const char16_t* KapiComponentProgID() {      \
-    return ProgIDLiteral;                                                                        \
-  }                                                                                              \
-  extern "C" __attribute__((visibility("default"))) HRESULT KapiCreateComponent(IUnknown** out) { \
-    if (!out) return E_POINTER;                                                                  \
-    *out = nullptr;                                                                              \
-    return ::kapi::Guard([&] {                                                                   \
-      auto object = ::kapi::Make<ComponentClass>();                                              \
-      *out = object->Unknown();                                                                  \
-      (*out)->AddRef();                                                                          \
-    });                                                                                          \
+#define KAPI_DECLARE_COMPONENT(ProgIDLiteral, ComponentClass)                                                       \
+  extern "C" __attribute__((visibility("default"))) const char16_t* KapiComponentProgID() { return ProgIDLiteral; } \
+  extern "C" __attribute__((visibility("default"))) HRESULT KapiCreateComponent(IUnknown** out) {                   \
+    if (!out) return E_POINTER;                                                                                     \
+    *out = nullptr;                                                                                                 \
+    return ::kapi::Guard([&] {                                                                                      \
+      auto object = ::kapi::Make<ComponentClass>();                                                                 \
+      *out = object->Unknown();                                                                                     \
+      (*out)->AddRef();                                                                                             \
+    });                                                                                                             \
   }

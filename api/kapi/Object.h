@@ -14,7 +14,9 @@ namespace kapi {
 
 namespace detail {
 template <class I>
-concept HasBase = requires { typename I::Base; };
+concept HasBase = requires {
+  typename I::Base;
+};
 
 // Answers riid when it names I or one of the interfaces I continues.
 template <class I>
@@ -67,9 +69,7 @@ class Object : public Interfaces... {
     return E_NOTIMPL;
   }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 
   // The object's identity, as IUnknown (borrowed).
   IUnknown* Unknown() { return static_cast<Primary*>(this); }

@@ -326,14 +326,14 @@ struct IKAPIPrefsPage : IDispatch {
 // Placement of a plugin control; its values were never published.
 enum KAPIAlignment : std::int32_t {};
 
-#define KAPI_DECLARE_EMPTY_INTERFACE(Name, Guid) \
-  struct Name : IDispatch {                      \
+#define KAPI_DECLARE_EMPTY_INTERFACE(Name, Guid)      \
+  struct Name : IDispatch {                           \
     static constexpr IID IID_ = kapi::MakeGUID(Guid); \
-    using Base = IDispatch;                      \
-                                                 \
-   protected:                                    \
-    ~Name() = default;                           \
-  };                                             \
+    using Base = IDispatch;                           \
+                                                      \
+   protected:                                         \
+    ~Name() = default;                                \
+  };                                                  \
   constexpr IID IID_##Name = Name::IID_;
 
 KAPI_DECLARE_EMPTY_INTERFACE(IKAPIDialogPage, "6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F1")

@@ -49,8 +49,9 @@ void PulseSoundOutput::Play(const QString& fileName) {
   int error = 0;
   // One connection per sound: sounds are rare and each may have its own format. No server
   // answers with an error at once, and that is silence.
-  std::unique_ptr<pa_simple, PulseCloser> stream(pa_simple_new(
-      nullptr, appName_.constData(), PA_STREAM_PLAYBACK, nullptr, "event sound", &sampleSpec, nullptr, nullptr, &error));
+  std::unique_ptr<pa_simple, PulseCloser> stream(pa_simple_new(nullptr, appName_.constData(), PA_STREAM_PLAYBACK,
+                                                               nullptr, "event sound", &sampleSpec, nullptr, nullptr,
+                                                               &error));
   if (!stream) return;
   if (pa_simple_write(stream.get(), sound->samples.data(), sound->samples.size() * sizeof(std::int16_t), &error) < 0)
     return;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <set>
 
-#include "kapi/Error.h"
 #include "Paths.h"
+#include "kapi/Error.h"
 
 namespace {
 

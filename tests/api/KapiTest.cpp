@@ -66,13 +66,10 @@ TEST(Utf, RoundTripsAndReplacesIllFormedInput) {
     std::string in;
     std::u16string out;
   } cases[] = {
-      {"plain", u"plain"},
-      {"\xC3\xA9", u"é"},
-      {"\xF0\x9F\x98\x80", u"😀"},
-      {"a\xFFz", u"a\uFFFDz"},
-      {"\xE2\x82", u"\uFFFD"},          // truncated sequence
-      {"\xC0\xAFok", u"\uFFFDok"},      // overlong form
-      {"\xED\xA0\x80", u"\uFFFD"},      // encoded surrogate
+      {"plain", u"plain"},         {"\xC3\xA9", u"é"},      {"\xF0\x9F\x98\x80", u"😀"},
+      {"a\xFFz", u"a\uFFFDz"},     {"\xE2\x82", u"\uFFFD"},  // truncated sequence
+      {"\xC0\xAFok", u"\uFFFDok"},                           // overlong form
+      {"\xED\xA0\x80", u"\uFFFD"},                           // encoded surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(kapi::Utf8ToUtf16(c.in), c.out) << c.in;
   EXPECT_EQ(kapi::Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // lone surrogate

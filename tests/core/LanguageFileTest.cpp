@@ -3,9 +3,9 @@
 // list load.
 #include "core/IniFile.h"
 #include "core/Localization.h"
-#include "plugins/Paths.h"
 #include "core/Settings.h"
 #include "core/TextFormat.h"
+#include "plugins/Paths.h"
 
 #include "TestEnvironment.h"
 
