@@ -1,6 +1,7 @@
 // Basic types of the object runtime: status codes, GUIDs, booleans, dates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -87,7 +88,8 @@ constexpr GUID MakeGUID(const char* s) {
   g.Data3 = static_cast<std::uint16_t>(detail::HexValue(s + 14, 4));
   g.Data4[0] = static_cast<std::uint8_t>(detail::HexValue(s + 19, 2));
   g.Data4[1] = static_cast<std::uint8_t>(detail::HexValue(s + 21, 2));
-  for (int i = 0; i < 6; ++i) g.Data4[2 + i] = static_cast<std::uint8_t>(detail::HexValue(s + 24 + 2 * i, 2));
+  for (std::ptrdiff_t i = 0; i < 6; ++i)
+    g.Data4[2 + i] = static_cast<std::uint8_t>(detail::HexValue(s + 24 + 2 * i, 2));
   return g;
 }
 

@@ -59,7 +59,8 @@ class Variant : public VARIANT {
   explicit Variant(bool v) { vt = VT_BOOL, boolVal = ToVariantBool(v); }
   explicit Variant(double v) { vt = VT_R8, dblVal = v; }
   explicit Variant(std::u16string_view s);
-  Variant(const Variant& o) : VARIANT() { VariantCopy(this, &o); }
+  // Starts empty, then deep-copies (a member-wise copy would share the BSTR or interface).
+  Variant(const Variant& o) : VARIANT() { VariantCopy(this, &o); }  // NOLINT(bugprone-copy-constructor-init)
   Variant& operator=(const Variant& o) {
     if (this != &o) VariantCopy(this, &o);
     return *this;
