@@ -273,22 +273,19 @@ void XMLTokenizer::ScanInstruction() {
   pos_ = close < n ? close + 2 : n;
 }
 
-void XMLTokenizer::ScanComment() {
-  const std::size_t begin = pos_ + 4;
-  std::size_t close = FindFrom(begin, u"-->");
-  if (close == npos) close = text_.size();
-  kind_ = XMLPartKind::Comment;
-  content_ = text_.substr(begin, close - begin);
-  pos_ = close < text_.size() ? close + 3 : text_.size();
-}
+void XMLTokenizer::ScanComment() { ScanDelimited(XMLPartKind::Comment, 4, u"-->"); }
 
-void XMLTokenizer::ScanCData() {
-  const std::size_t begin = pos_ + 9;
-  std::size_t close = FindFrom(begin, u"]]>");
+void XMLTokenizer::ScanCData() { ScanDelimited(XMLPartKind::CData, 9, u"]]>"); }
+
+// A part whose content runs from after its opening (openLength characters) to closer, or to the
+// end of the text when the closer is missing.
+void XMLTokenizer::ScanDelimited(XMLPartKind kind, std::size_t openLength, std::u16string_view closer) {
+  const std::size_t begin = pos_ + openLength;
+  std::size_t close = FindFrom(begin, closer);
   if (close == npos) close = text_.size();
-  kind_ = XMLPartKind::CData;
+  kind_ = kind;
   content_ = text_.substr(begin, close - begin);
-  pos_ = close < text_.size() ? close + 3 : text_.size();
+  pos_ = close < text_.size() ? close + closer.size() : text_.size();
 }
 
 void XMLTokenizer::ScanDocType() {

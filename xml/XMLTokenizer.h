@@ -60,6 +60,7 @@ class XMLTokenizer {
   void ScanInstruction();
   void ScanComment();
   void ScanCData();
+  void ScanDelimited(XMLPartKind kind, std::size_t openLength, std::u16string_view closer);
   void ScanDocType();
   void SkipBlanks(std::size_t& p) const;
   std::size_t FindFrom(std::size_t from, std::u16string_view what) const;
