@@ -549,6 +549,32 @@ HRESULT TStanzer::put_ExtraCAFile(BSTR value) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// IJCLimitSupport: zero or less restores the default.
+
+namespace {
+void SetLimit(std::int32_t& field, std::int32_t value, std::int32_t fallback) { field = value > 0 ? value : fallback; }
+}  // namespace
+
+#define STANZER_LIMIT_PROPERTY(Name, field)                                            \
+  HRESULT TStanzer::get_##Name(std::int32_t* value) {                                  \
+    if (!value) return E_POINTER;                                                      \
+    *value = limits_.field;                                                            \
+    return S_OK;                                                                       \
+  }                                                                                    \
+  HRESULT TStanzer::put_##Name(std::int32_t value) {                                   \
+    return kapi::Guard([&] { SetLimit(limits_.field, value, StreamLimits{}.field); }); \
+  }
+STANZER_LIMIT_PROPERTY(MaxStanzaSize, maxStanzaSize)
+STANZER_LIMIT_PROPERTY(MaxStanzaDepth, maxStanzaDepth)
+STANZER_LIMIT_PROPERTY(MaxAttributeSize, maxAttributeSize)
+STANZER_LIMIT_PROPERTY(PhaseTimeout, phaseTimeoutMs)
+STANZER_LIMIT_PROPERTY(PingInterval, pingIntervalMs)
+STANZER_LIMIT_PROPERTY(PingTimeout, pingTimeoutMs)
+STANZER_LIMIT_PROPERTY(MaxSendQueue, maxSendQueue)
+STANZER_LIMIT_PROPERTY(SendTimeout, sendTimeoutMs)
+#undef STANZER_LIMIT_PROPERTY
+
+// ---------------------------------------------------------------------------------------------
 // IJCDebugSupport
 
 HRESULT TStanzer::DebugData(BSTR data) {

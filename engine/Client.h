@@ -13,13 +13,14 @@
 #include "JabberObject.h"
 #include "Roster.h"
 #include "StanzerLink.h"
+#include "StreamLimits.h"
 
 namespace stanzer {
 
 class TConnThread;
 
 class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport,
-                                                      IJCDebugSupport, IJCConnectStepCallback>> {
+                                                      IJCLimitSupport, IJCDebugSupport, IJCConnectStepCallback>> {
  public:
   TStanzer();
   ~TStanzer() override;
@@ -99,6 +100,24 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   HRESULT get_ExtraCAFile(BSTR* value) override;
   HRESULT put_ExtraCAFile(BSTR value) override;
 
+  // IJCLimitSupport
+  HRESULT get_MaxStanzaSize(std::int32_t* value) override;
+  HRESULT put_MaxStanzaSize(std::int32_t value) override;
+  HRESULT get_MaxStanzaDepth(std::int32_t* value) override;
+  HRESULT put_MaxStanzaDepth(std::int32_t value) override;
+  HRESULT get_MaxAttributeSize(std::int32_t* value) override;
+  HRESULT put_MaxAttributeSize(std::int32_t value) override;
+  HRESULT get_PhaseTimeout(std::int32_t* value) override;
+  HRESULT put_PhaseTimeout(std::int32_t value) override;
+  HRESULT get_PingInterval(std::int32_t* value) override;
+  HRESULT put_PingInterval(std::int32_t value) override;
+  HRESULT get_PingTimeout(std::int32_t* value) override;
+  HRESULT put_PingTimeout(std::int32_t value) override;
+  HRESULT get_MaxSendQueue(std::int32_t* value) override;
+  HRESULT put_MaxSendQueue(std::int32_t value) override;
+  HRESULT get_SendTimeout(std::int32_t* value) override;
+  HRESULT put_SendTimeout(std::int32_t value) override;
+
   // IJCDebugSupport
   HRESULT DebugData(BSTR data) override;
   HRESULT DebugFile(BSTR fileName) override;
@@ -137,6 +156,7 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   bool useWeakAuthMethods_ = false;
   bool enableSSL_ = false;
   std::u16string extraCAFile_;
+  StreamLimits limits_;
   bool enableProxy_ = false;
   ProxyType proxyType_ = proxySocks4;
   std::u16string proxyServer_, proxyUsername_, proxyPassword_;

@@ -604,6 +604,50 @@ struct IJCTrustSupport : IDispatch {
   ~IJCTrustSupport() = default;
 };
 
+// Bounds on what the server may make the connection hold or wait for. Sizes in bytes, times
+// in milliseconds; zero or less keeps the default. Tests set them small.
+struct IJCLimitSupport : IDispatch {
+  static constexpr IID IID_ = kapi::MakeGUID("5A0C7E21-9D34-4B6F-A2E8-1F7B3C9D6E40");
+  using Base = IDispatch;
+  static constexpr DISPID DISPID_MaxStanzaSize = 201;
+  static constexpr DISPID DISPID_MaxStanzaDepth = 202;
+  static constexpr DISPID DISPID_MaxAttributeSize = 203;
+  static constexpr DISPID DISPID_PhaseTimeout = 204;
+  static constexpr DISPID DISPID_PingInterval = 205;
+  static constexpr DISPID DISPID_PingTimeout = 206;
+  static constexpr DISPID DISPID_MaxSendQueue = 207;
+  static constexpr DISPID DISPID_SendTimeout = 208;
+
+  // Largest stanza, counted in received bytes from its start tag to its end tag (10 MB).
+  virtual HRESULT get_MaxStanzaSize(std::int32_t* value) = 0;
+  virtual HRESULT put_MaxStanzaSize(std::int32_t value) = 0;
+  // Deepest nesting of elements inside the stream element (100).
+  virtual HRESULT get_MaxStanzaDepth(std::int32_t* value) = 0;
+  virtual HRESULT put_MaxStanzaDepth(std::int32_t value) = 0;
+  // Longest attribute value or name (64 KB).
+  virtual HRESULT get_MaxAttributeSize(std::int32_t* value) = 0;
+  virtual HRESULT put_MaxAttributeSize(std::int32_t value) = 0;
+  // Each phase of connecting (name lookup and connect, proxy, TLS handshake, stream header,
+  // each login step) must finish within this time (30 000 ms).
+  virtual HRESULT get_PhaseTimeout(std::int32_t* value) = 0;
+  virtual HRESULT put_PhaseTimeout(std::int32_t value) = 0;
+  // After this long without received traffic a ping is sent (60 000 ms).
+  virtual HRESULT get_PingInterval(std::int32_t* value) = 0;
+  virtual HRESULT put_PingInterval(std::int32_t value) = 0;
+  // A ping not answered within this time means the connection is lost (30 000 ms).
+  virtual HRESULT get_PingTimeout(std::int32_t* value) = 0;
+  virtual HRESULT put_PingTimeout(std::int32_t value) = 0;
+  // Most text waiting to be written before sending fails (16 MB).
+  virtual HRESULT get_MaxSendQueue(std::int32_t* value) = 0;
+  virtual HRESULT put_MaxSendQueue(std::int32_t value) = 0;
+  // Waiting text that the server has not taken within this time loses the connection (60 000 ms).
+  virtual HRESULT get_SendTimeout(std::int32_t* value) = 0;
+  virtual HRESULT put_SendTimeout(std::int32_t value) = 0;
+
+ protected:
+  ~IJCLimitSupport() = default;
+};
+
 // Feeds text to the connection as if the server had sent it.
 struct IJCDebugSupport : IDispatch {
   static constexpr IID IID_ = kapi::MakeGUID("6D263444-6C2B-4575-8253-366154E9E19F");
@@ -743,6 +787,7 @@ constexpr IID IID_IStanzer = IStanzer::IID_;
 constexpr IID IID_IJCProxySupport = IJCProxySupport::IID_;
 constexpr IID IID_IJCSSLSupport = IJCSSLSupport::IID_;
 constexpr IID IID_IJCTrustSupport = IJCTrustSupport::IID_;
+constexpr IID IID_IJCLimitSupport = IJCLimitSupport::IID_;
 constexpr IID IID_IJCDebugSupport = IJCDebugSupport::IID_;
 constexpr IID IID_IJCStatusNotifier = IJCStatusNotifier::IID_;
 constexpr IID IID_IJCErrorNotifier = IJCErrorNotifier::IID_;

@@ -26,7 +26,23 @@ TEST(Component, ClientAnswersItsSideInterfaces) {
   EXPECT_TRUE(client.As<IJCSSLSupport>());
   EXPECT_TRUE(client.As<IJCDebugSupport>());
   EXPECT_TRUE(client.As<IJCConnectStepCallback>());
+  EXPECT_TRUE(client.As<IJCLimitSupport>());
   EXPECT_TRUE(client.As<IJabberObject>());
+}
+
+TEST(Component, LimitsKeepTheirDefaultWhenSetToZero) {
+  auto limits = Create<IStanzer>(u"Kestrum.Jabber.Client").As<IJCLimitSupport>();
+  ASSERT_TRUE(limits);
+  std::int32_t value = 0;
+  ASSERT_EQ(limits->put_PhaseTimeout(250), S_OK);
+  ASSERT_EQ(limits->get_PhaseTimeout(&value), S_OK);
+  EXPECT_EQ(value, 250);
+  ASSERT_EQ(limits->put_PhaseTimeout(0), S_OK);
+  ASSERT_EQ(limits->get_PhaseTimeout(&value), S_OK);
+  EXPECT_EQ(value, 30'000);
+  ASSERT_EQ(limits->get_MaxStanzaSize(&value), S_OK);
+  EXPECT_EQ(value, 10 * 1024 * 1024);
+  EXPECT_EQ(limits->get_PingInterval(nullptr), E_POINTER);
 }
 
 TEST(Component, UnknownIDsGiveNothingWithoutFailure) {
