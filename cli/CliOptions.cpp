@@ -1,5 +1,9 @@
 #include "CliOptions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 
 #include "CliText.h"
@@ -41,6 +45,16 @@ std::pair<std::string, std::string> FirstWord(const std::string& text) {
   if (end == std::string::npos) return {text.substr(start), {}};
   const auto rest = text.find_first_not_of(' ', end);
   return {text.substr(start, end - start), rest == std::string::npos ? std::string() : text.substr(rest)};
+}
+
+// A FIFO or a device would block or never end; a directory has no text to read.
+bool IsReadableRegularFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -116,8 +130,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (options.help) return options;
   if (options.jid.empty()) throw UsageError("--jid USER@SERVER/RESOURCE is required");
+  // Without TLS there is no certificate to check, and the file would be silently unused.
+  if (!options.caFile.empty() && !options.ssl) throw UsageError("--ca-file needs --ssl");
   if (!portGiven) options.port = options.ssl ? 5223 : 5222;
   return options;
+}
+
+void CheckOptionFiles(const Options& options) {
+  const std::pair<const std::string&, const char*> files[] = {
+      {options.caFile, "the CA file"},
+      {options.passwordFile, "the password file"},
+  };
+  for (const auto& [path, what] : files) {
+    if (path.empty()) continue;
+    if (!IsReadableRegularFile(path)) throw UsageError(std::string(what) + " is no readable regular file: " + path);
+  }
 }
 
 std::vector<Command> ParseCommand(const std::string& line) {
@@ -167,7 +194,7 @@ Options:
   --ssl                       connect over TLS (the TLS-wrapped port); the server's
                               certificate chain and name are checked against the system's
                               trust store
-  --ca-file FILE              also trust this CA or certificate file (PEM)
+  --ca-file FILE              with --ssl: also trust this CA or certificate file (PEM)
   --proxy URL                 connect through a proxy:
                               socks4://HOST:PORT, socks5://[USER:PASS@]HOST:PORT or
                               http://[USER:PASS@]HOST:PORT (HTTP CONNECT, Basic credentials)
@@ -175,7 +202,8 @@ Options:
                               passwords and digests are shown as asterisks
   --no-presence               send no available presence after the login
   --send JID TEXT             send this one chat message after the login, then quit
-  --password-file FILE        read the password from the first line of FILE
+  --password-file FILE        read the password from the first line of FILE (a regular
+                              file)
   --help                      this text
 
 The password comes from the environment variable KESTRUM_PASSWORD, else from
@@ -197,7 +225,9 @@ Commands given before the login has completed wait for it. The end of input coun
 quit, taken once the login has completed or failed.
 
 Standard output has one line per event, its fields separated by a tab; a tab, line
-break or backslash inside a field is written \t, \n, \\ (a carriage return \r):
+break or backslash inside a field is written \t, \n, \\ (a carriage return \r), any
+other control character as \xHH or, from U+0080 to U+009F, \u00HH, and a byte that is
+no UTF-8 as \xHH:
   connect
   disconnect
   error STATUS
@@ -214,11 +244,13 @@ break or backslash inside a field is written \t, \n, \\ (a carriage return \r):
 STATUS is a JCStatus name (jcsOK, jcsAuthBadPassword, jcsCommError, ...). TYPE, SHOW
 and SUBSCRIPTION are the protocol's words (available, unavailable, subscribe, ...;
 none, chat, away, xa, dnd; none, from, to, both, remove; normal, chat, groupchat,
-headline, error). Diagnostics go to standard error.
+headline, error). Diagnostics go to standard error, with control characters other than
+tab and line break escaped in the same way.
 
 Exit status:
   0  after an orderly quit
-  2  usage error
+  2  usage error (also: a JID that is no address, --ca-file without --ssl, a CA or
+     password file that is no readable regular file)
   3  authentication failed
   4  connection failure (unknown host, refused, TLS failure, stream error, lost connection)
 )";

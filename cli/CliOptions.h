@@ -37,6 +37,9 @@ struct Options {
 
 // Throws UsageError. The JID's form is checked by the caller, which has the engine's parser.
 Options ParseOptions(const std::vector<std::string>& args);
+// The CA file and the password file must be readable regular files; throws UsageError. Run
+// before anything is read or connected.
+void CheckOptionFiles(const Options& options);
 // SCHEME://[USER:PASS@]HOST:PORT with SCHEME socks4, socks5 or http; %XX escapes in USER
 // and PASS are decoded.
 ProxyOption ParseProxy(const std::string& text);

@@ -116,15 +116,21 @@ ComPtr<IJID> CliSession::ParseJID(const std::string& text) {
   auto jid = Create<IJID>(services_, u"Kestrum.Jabber.JID");
   auto value = BStr::FromUtf8(text);
   Check(jid->Parse(value.Get()));
+  // Text that is no address is refused, never sent on as some other address.
+  if (!Value(jid.Get(), &IJID::Validate)) throw UsageError("not a JID: " + text);
   return jid;
 }
 
 void CliSession::Start() {
-  auto jid = ParseJID(options_.jid);
-  VARIANT_BOOL valid = VARIANT_FALSE;
-  Check(jid->Validate(&valid));
-  if (!valid || Text(jid.Get(), &IJID::get_Username).empty() || Text(jid.Get(), &IJID::get_Resource).empty())
+  ComPtr<IJID> jid;
+  try {
+    jid = ParseJID(options_.jid);
+  } catch (const UsageError&) {
     throw UsageError("--jid needs USER@SERVER/RESOURCE: " + options_.jid);
+  }
+  if (Text(jid.Get(), &IJID::get_Username).empty() || Text(jid.Get(), &IJID::get_Resource).empty())
+    throw UsageError("--jid needs USER@SERVER/RESOURCE: " + options_.jid);
+  if (options_.sendOne) ParseJID(options_.sendTo);
 
   client_ = Create<IStanzer>(services_, u"Kestrum.Jabber.Client");
   Check(client_->put_JID(jid.Get()));
@@ -202,7 +208,7 @@ void CliSession::Take(const std::string& line) {
   try {
     for (auto& command : ParseCommand(line)) queue_.push_back(std::move(command));
   } catch (const UsageError& error) {
-    std::cerr << "kestrum-cli: " << error.what() << std::endl;
+    std::cerr << DiagnosticLine(error.what()) << std::flush;
   }
 }
 
@@ -214,7 +220,7 @@ void CliSession::RunQueued() {
     try {
       Run(command);
     } catch (const std::exception& error) {
-      std::cerr << "kestrum-cli: " << error.what() << std::endl;
+      std::cerr << DiagnosticLine(error.what()) << std::flush;
     }
   }
 }

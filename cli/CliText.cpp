@@ -2,11 +2,76 @@
 
 namespace cli {
 
+namespace {
+
+void AppendHex(std::string& out, const char* prefix, unsigned value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += prefix;
+  out += kDigits[(value >> 4) & 0xF];
+  out += kDigits[value & 0xF];
+}
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0.
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length;
+  unsigned min;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  unsigned code = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Appends the character at text[i], escaped when it is a control character or no UTF-8;
+// returns the number of bytes taken. Callers deal with tab and line break first.
+std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  const auto length = SequenceLength(text, i);
+  if (length == 0) {
+    AppendHex(out, "\\x", byte);
+    return 1;
+  }
+  if (length == 1) {
+    if (byte < 0x20 || byte == 0x7F)
+      AppendHex(out, "\\x", byte);
+    else
+      out += text[i];
+    return 1;
+  }
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  if (byte == 0xC2 && second <= 0x9F) {
+    AppendHex(out, "\\u00", second);
+  } else {
+    out.append(text.substr(i, length));
+  }
+  return length;
+}
+
+}  // namespace
+
 std::string EscapeField(std::string_view field) {
   std::string out;
   out.reserve(field.size());
-  for (char c : field) {
-    switch (c) {
+  for (std::size_t i = 0; i < field.size();) {
+    switch (field[i]) {
       case '\t':
         out += "\\t";
         break;
@@ -20,11 +85,28 @@ std::string EscapeField(std::string_view field) {
         out += "\\\\";
         break;
       default:
-        out += c;
+        i += AppendEscaped(out, field, i);
+        continue;
     }
+    ++i;
   }
   return out;
 }
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\t' || text[i] == '\n') {
+      out += text[i++];
+      continue;
+    }
+    i += AppendEscaped(out, text, i);
+  }
+  return out;
+}
+
+std::string DiagnosticLine(std::string_view text) { return "kestrum-cli: " + EscapeControls(text) + "\n"; }
 
 std::string FormatLine(std::initializer_list<std::string_view> fields) {
   std::string line;

@@ -11,8 +11,15 @@
 namespace cli {
 
 // A tab, line break or backslash inside a field is written \t, \n, \\ (a carriage return \r),
-// so every notification stays one line of tab-separated fields.
+// so every notification stays one line of tab-separated fields; other control characters
+// are escaped as EscapeControls does.
 std::string EscapeField(std::string_view field);
+// Control characters other than tab and line break, which a terminal would act on, written
+// \xHH (C0 and DEL) or \u00HH (C1); a byte that is no part of UTF-8 text is written \xHH.
+// The server's text reaches the user's terminal only through this.
+std::string EscapeControls(std::string_view text);
+// "kestrum-cli: " and the text escaped, with a line break: one line for standard error.
+std::string DiagnosticLine(std::string_view text);
 // The fields escaped and joined by tabs, with a line break at the end.
 std::string FormatLine(std::initializer_list<std::string_view> fields);
 

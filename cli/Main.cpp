@@ -10,6 +10,7 @@
 
 #include "CliOptions.h"
 #include "CliSession.h"
+#include "CliText.h"
 #include "plugins/KAPIServices.h"
 
 namespace {
@@ -52,6 +53,12 @@ std::string ReadPassword(const cli::Options& options) {
   throw cli::UsageError("no password: set KESTRUM_PASSWORD or give --password-file");
 }
 
+// The engine's warnings carry text from the network (the server's own words, names from its
+// certificate): escaped like every other diagnostic.
+void WriteQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+  std::cerr << cli::EscapeControls(text.toStdString()) << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,12 +70,14 @@ int main(int argc, char** argv) {
       std::cout << cli::HelpText();
       return cli::kExitOK;
     }
+    cli::CheckOptionFiles(options);
     password = ReadPassword(options);
   } catch (const cli::UsageError& error) {
-    std::cerr << "kestrum-cli: " << error.what() << "\n(kestrum-cli --help shows how it is used)" << std::endl;
+    std::cerr << cli::DiagnosticLine(error.what()) << "(kestrum-cli --help shows how it is used)" << std::endl;
     return cli::kExitUsage;
   }
 
+  qInstallMessageHandler(WriteQtMessage);
   QCoreApplication app(argc, argv);
   int status = cli::kExitConnectionFailed;
   try {
@@ -79,13 +88,13 @@ int main(int argc, char** argv) {
       try {
         session.Start();
       } catch (const cli::UsageError& error) {
-        std::cerr << "kestrum-cli: " << error.what() << std::endl;
+        std::cerr << cli::DiagnosticLine(error.what()) << std::flush;
         return cli::kExitUsage;
       }
       status = app.exec();
     }
   } catch (const std::exception& error) {
-    std::cerr << "kestrum-cli: " << error.what() << std::endl;
+    std::cerr << cli::DiagnosticLine(error.what()) << std::flush;
     return cli::kExitConnectionFailed;
   }
   return status;

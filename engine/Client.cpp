@@ -81,6 +81,8 @@ void TStanzer::Reset() {
   roster_ = kapi::Make<TJabberRoster>(link_);
   server_->ClearObject();
   ClearObject();
+  currentAnswer_ = nullptr;
+  currentRequestNameSpace_.clear();
   receiveBuffer_.clear();
   elementStack_ = nullptr;  // made afresh when the next text is parsed
   resultList_ = nullptr;
@@ -185,6 +187,8 @@ void TStanzer::Dispatch(IXMLElement* element, const std::u16string& name) {
   Check(packet->put_XML(element));
   Check(packet->InterpretXML());
   const auto type = ReadValue(packet.Get(), &IJabberPacket::get_PacketType);
+  currentAnswer_ = nullptr;
+  currentRequestNameSpace_.clear();
   if (type == pktResult || type == pktError) AnswerRequest(packet.Get(), element, type);
   if (type != pktResult) {
     if (iq) {
@@ -197,19 +201,28 @@ void TStanzer::Dispatch(IXMLElement* element, const std::u16string& name) {
     }
   }
   // Answers reach their request first; then the namespace handlers see every info query.
-  if (iq) Fire(iq->NameSpaceText(), iq.Get());
+  if (iq) {
+    Fire(iq->NameSpaceText(), iq.Get());
+    RefuseIfUnhandled(iq.Get());
+  }
 }
 
 void TStanzer::AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type) {
   const auto id = Read(answer, &IJabberPacket::get_PacketID);
+  // An answer from anybody but the one asked is no answer: the request stays pending.
   auto found = std::find_if(pending_.begin(), pending_.end(), [&](const ComPtr<IJabberPacket>& request) {
-    return !answered_.contains(request.Get()) && Read(request.Get(), &IJabberPacket::get_PacketID) == id;
+    return !answered_.contains(request.Get()) && Read(request.Get(), &IJabberPacket::get_PacketID) == id &&
+           AcceptsAnswer(request.Get(), answer);
   });
   if (found == pending_.end()) return;
   ComPtr<IJabberPacket> request = *found;
   // Marked first: a request must never be told twice, even when telling it fails.
   answered_.insert(request.Get());
   answeredRefs_.push_back(request);
+  // What was asked, taken before the answer is read into the request and could change it.
+  currentAnswer_ = answer;
+  if (auto query = request.As<IJabberInfoQuery>())
+    currentRequestNameSpace_ = Read(query.Get(), &IJabberInfoQuery::get_NameSpace);
   auto notifier = request.As<IJabberPacketNotifier>();
   if (!notifier) return;
   Check(request->put_XML(element));

@@ -12,6 +12,7 @@
 #include "EventWindow.h"
 #include "JabberObject.h"
 #include "Roster.h"
+#include "SenderCheck.h"
 #include "StanzerLink.h"
 #include "StreamLimits.h"
 
@@ -41,6 +42,15 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   void SendPacketInternal(IJabberPacket* packet);
   std::u16string NextPacketID();
   void NotifyRosterItem(IJabberRosterItem* item);
+  // The account's own addresses, for the checks of who sent what.
+  AccountAddresses OwnAddresses() const;
+  // True while the handlers see packet and it is the answer to a request of ours in that
+  // namespace (an answer from the entity the request went to).
+  bool IsAnswerTo(IJabberPacket* packet, std::u16string_view nameSpace) const;
+  // Replies to a received get or set: an empty result, or the error that says nobody here
+  // serves it.
+  void ReplyResult(IJabberPacket* query);
+  void ReplyServiceUnavailable(IJabberPacket* query);
   TJabberRoster& RosterObject() { return *roster_; }
 
   // IStanzer
@@ -130,6 +140,9 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   void ProcessBuffer();
   void Dispatch(IXMLElement* element, const std::u16string& name);
   void AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type);
+  bool AcceptsAnswer(IJabberPacket* request, IJabberPacket* answer) const;
+  // A get or set nobody on the connection takes is refused, as the protocol wants an answer.
+  void RefuseIfUnhandled(TJabberIQ* iq);
   void UpdateRosterPresence(IJabberPresence* presence);
   void RunNextStep();
   void HandleConnected(std::uint64_t reader, const std::u16string& streamID);
@@ -171,6 +184,9 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   std::vector<kapi::ComPtr<IJabberPacket>> pending_;
   std::unordered_set<IJabberPacket*> answered_;
   std::vector<kapi::ComPtr<IJabberPacket>> answeredRefs_;  // keeps answered packets alive, so pointers stay unique
+  // The answer being dispatched and the namespace of the request it answered.
+  kapi::ComPtr<IJabberPacket> currentAnswer_;
+  std::u16string currentRequestNameSpace_;
 
   kapi::ComPtr<TJabberRoster> roster_;
   kapi::ComPtr<TJabberObject> server_;

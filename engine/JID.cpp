@@ -1,6 +1,7 @@
 #include "JID.h"
 
 #include <atomic>
+#include <optional>
 
 #include "Escape.h"
 #include "Interop.h"
@@ -32,6 +33,43 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// The longest part an address may have, in UTF-8 bytes.
+constexpr std::size_t kMaxPartBytes = 1023;
+
+bool PartFits(std::u16string_view part, bool spacesAllowed) {
+  for (char16_t c : part)
+    if (IsControl(c) || (!spacesAllowed && IsBlank(c))) return false;
+  return kapi::Utf16ToUtf8(part).size() <= kMaxPartBytes;
+}
+
+struct AddressParts {
+  std::u16string_view local, domain, resource;
+};
+
+// The first "/" ends the domain, and an "@" before it ends the local part. Text that leaves
+// a part empty after its separator, or a part that no address may have, is no address.
+std::optional<AddressParts> SplitAddress(std::u16string_view s) {
+  AddressParts parts;
+  std::u16string_view rest = s;
+  if (const auto slash = s.find(u'/'); slash != std::u16string_view::npos) {
+    parts.resource = s.substr(slash + 1);
+    rest = s.substr(0, slash);
+    if (parts.resource.empty()) return std::nullopt;
+  }
+  parts.domain = rest;
+  if (const auto at = rest.find(u'@'); at != std::u16string_view::npos) {
+    parts.local = rest.substr(0, at);
+    parts.domain = rest.substr(at + 1);
+    if (parts.local.empty()) return std::nullopt;
+  }
+  if (parts.domain.empty() || parts.domain.find(u'@') != std::u16string_view::npos) return std::nullopt;
+  if (!PartFits(parts.local, false) || !PartFits(parts.domain, false) || !PartFits(parts.resource, true))
+    return std::nullopt;
+  return parts;
+}
+
 std::atomic<std::uint64_t> g_watchedEpoch{0};
 
 }  // namespace
@@ -46,22 +84,31 @@ std::u16string AsciiUpper(std::u16string_view text) {
 }
 
 std::u16string BareKey(IJID* jid) {
-  if (auto* own = dynamic_cast<TJID*>(jid)) return AsciiUpper(XMLUnescape(own->BaseText()));
-  return AsciiUpper(XMLUnescape(Read(jid, &IJID::get_Base)));
+  // Text that is no address has no bare form: it is matched as a whole.
+  if (auto* own = dynamic_cast<TJID*>(jid))
+    return AsciiUpper(own->BaseText().empty() ? own->Plain() : XMLUnescape(own->BaseText()));
+  auto base = Read(jid, &IJID::get_Base);
+  return AsciiUpper(base.empty() ? JIDText(jid) : XMLUnescape(base));
 }
 
 void TJID::ParseText(std::u16string_view text) {
   if (watched_) g_watchedEpoch.fetch_add(1, std::memory_order_relaxed);
-  const std::u16string s = XMLEscape(Trim(text), true);
-  const std::size_t at = s.rfind(u'@');
-  const std::size_t slash = s.find(u'/');
-  username_ = at != std::u16string::npos ? s.substr(0, at) : std::u16string();
-  resource_ = slash != std::u16string::npos ? s.substr(slash + 1) : std::u16string();
-  const std::size_t separators = (at != std::u16string::npos) + (slash != std::u16string::npos);
-  const std::size_t start = at != std::u16string::npos ? at + 1 : 0;
-  const long long length = static_cast<long long>(s.size()) - static_cast<long long>(resource_.size()) -
-                           static_cast<long long>(username_.size()) - static_cast<long long>(separators);
-  server_ = length > 0 && start < s.size() ? s.substr(start, static_cast<std::size_t>(length)) : std::u16string();
+  const std::u16string_view s = Trim(text);
+  const auto parts = SplitAddress(s);
+  valid_ = parts.has_value();
+  if (!valid_) {
+    // No address: the text is kept as it came, so it is shown as what it is, but it has no
+    // parts that could be taken for somebody's address.
+    username_.clear();
+    server_.clear();
+    resource_.clear();
+    base_.clear();
+    full_ = XMLEscape(s, true);
+    return;
+  }
+  username_ = XMLEscape(parts->local, true);
+  server_ = XMLEscape(parts->domain, true);
+  resource_ = XMLEscape(parts->resource, true);
   base_ = username_.empty() ? server_ : username_ + u"@" + server_;
   full_ = resource_.empty() ? base_ : base_ + u"/" + resource_;
 }
@@ -69,7 +116,7 @@ void TJID::ParseText(std::u16string_view text) {
 std::u16string TJID::Plain() const { return XMLUnescape(full_); }
 
 HRESULT TJID::Validate(VARIANT_BOOL* result) {
-  return kapi::Guard([&] { *result = VARIANT_TRUE; });
+  return kapi::Guard([&] { *result = ToVariantBool(valid_); });
 }
 HRESULT TJID::get_Server(BSTR* value) {
   return kapi::Guard([&] { *value = kapi::AllocBStr(server_); });
@@ -97,7 +144,7 @@ HRESULT TJID::Compare(IJID* jid, KAPIJIDCompareMode compareMode, VARIANT_BOOL* r
     if (compareMode == cmExact) {
       equal = AsciiUpper(JIDText(jid)) == AsciiUpper(Plain());
     } else if (compareMode == cmNoResource) {
-      equal = AsciiUpper(Read(jid, &IJID::get_Base)) == AsciiUpper(base_);
+      equal = BareKey(jid) == BareKey(this);
     }
     *result = ToVariantBool(equal);
   });

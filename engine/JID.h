@@ -1,4 +1,5 @@
 // A Jabber address, user@server/resource, parsed once into parts kept in escaped form.
+// Addresses are split and checked as RFC 7622 does (without its string preparation).
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@ class TJID : public kapi::Object<IJID> {
   const std::u16string& Full() const { return full_; }
   const std::u16string& BaseText() const { return base_; }
   std::u16string Plain() const;
+  // False for text that is no address (and for no text at all); such a JID keeps the text
+  // for showing, with every part empty.
+  bool IsValid() const { return valid_; }
 
   // Indexes keyed by address mark the JIDs they hold; a later Parse of a marked JID moves
   // the epoch on, so the index knows it must be rebuilt.
@@ -36,6 +40,7 @@ class TJID : public kapi::Object<IJID> {
 
  private:
   std::u16string full_, base_, username_, server_, resource_;
+  bool valid_ = false;
   bool watched_ = false;
 };
 

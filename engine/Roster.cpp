@@ -248,6 +248,35 @@ HRESULT TJabberRosterHandler::OnExecute(IJabberPacket* packet) {
 }
 
 void TJabberRosterHandler::Execute(IJabberPacket* packet) {
+  if (!link_ || !link_->stanzer) return;
+  auto& connection = *link_->stanzer;
+  switch (ReadValue(packet, &IJabberPacket::get_PacketType)) {
+    case pktSet: {
+      // A push changes the list only when the server sends it; anybody else is told that
+      // nothing here takes it.
+      auto from = ReadRef(packet, &IJabberPacket::get_FromJID);
+      if (!IsRosterPushSender(from.Get(), connection.OwnAddresses())) {
+        connection.ReplyServiceUnavailable(packet);
+        return;
+      }
+      ApplyItems(packet);
+      connection.ReplyResult(packet);
+      return;
+    }
+    case pktResult:
+      // Only the answer to our own request; a result nobody asked for changes nothing.
+      if (connection.IsAnswerTo(packet, XMLNS_ROSTER)) ApplyItems(packet);
+      return;
+    case pktGet:
+      // Our list is served to nobody.
+      connection.ReplyServiceUnavailable(packet);
+      return;
+    case pktError:
+      return;
+  }
+}
+
+void TJabberRosterHandler::ApplyItems(IJabberPacket* packet) {
   auto xml = ReadRef(packet, &IJabberPacket::get_XML);
   if (!xml) return;
   auto children = Children(xml.Get());

@@ -110,6 +110,7 @@ class TJabberRosterHandler : public kapi::Object<INSHandler> {
 
  private:
   void Execute(IJabberPacket* packet);
+  void ApplyItems(IJabberPacket* packet);
 
   StanzerLinkPtr link_;
   kapi::ComPtr<TJabberRoster> roster_;

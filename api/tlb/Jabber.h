@@ -94,6 +94,9 @@ struct IJID : IDispatch {
   static constexpr DISPID DISPID_Compare = 208;
   static constexpr DISPID DISPID_AssignTo = 209;
 
+  // False when the text last parsed is no address (an empty domain, local part or resource
+  // after its separator, a second "@", a control character, a part over 1023 bytes) or when
+  // there was no text. Such a JID shows the text as it came and has no parts.
   virtual HRESULT Validate(VARIANT_BOOL* result) = 0;
   virtual HRESULT get_Server(BSTR* value) = 0;
   virtual HRESULT get_Base(BSTR* value) = 0;
