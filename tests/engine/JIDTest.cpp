@@ -40,17 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ParseCase{"user@server/res", "user", "server", "res", "user@server", "user@server/res"},
                       ParseCase{"  server  ", "", "server", "", "server", "server"},
                       ParseCase{"\t\x01user@server\r\n", "user", "server", "", "user@server", "user@server"},
-                      ParseCase{"user@server/", "user", "server", "", "user@server", "user@server"},
-                      ParseCase{"@server", "", "server", "", "server", "server"},
                       ParseCase{"user@server/a/b", "user", "server", "a/b", "user@server", "user@server/a/b"},
-                      ParseCase{"a@b@server/r", "a@b", "server", "r", "a@b@server", "a@b@server/r"},
+                      // The first "/" ends the domain; an "@" after it belongs to the resource.
+                      ParseCase{"a/b@c", "", "a", "b@c", "a", "a/b@c"},
+                      ParseCase{"room@conf/nick@home", "room", "conf", "nick@home", "room@conf", "room@conf/nick@home"},
                       ParseCase{"a&b@server", "a&amp;b", "server", "", "a&amp;b@server", "a&b@server"},
                       ParseCase{"o'neil@server/\"x\"", "o&apos;neil", "server", "&quot;x&quot;", "o&apos;neil@server",
                                 "o'neil@server/\"x\""},
                       // No code page in between: every character survives.
                       ParseCase{"jürgen@exämple.org/Büro ☕", "jürgen", "exämple.org", "Büro ☕", "jürgen@exämple.org",
-                                "jürgen@exämple.org/Büro ☕"},
-                      ParseCase{"", "", "", "", "", ""}));
+                                "jürgen@exämple.org/Büro ☕"}));
 
 struct CompareCase {
   const char* a;
@@ -81,13 +80,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, JIDCompare,
                                            CompareCase{"user@server/a", "user@server/b", false, true},
                                            CompareCase{"user@server", "other@server", false, false},
                                            CompareCase{"USER@exämple.org", "user@exämple.org", true, true},
-                                           CompareCase{"JÜRGEN@server", "jürgen@server", false, false}));
+                                           CompareCase{"JÜRGEN@server", "jürgen@server", false, false},
+                                           // Text that is no address has no bare form to match.
+                                           CompareCase{"a@b@c", "x@@y", false, false},
+                                           CompareCase{"a@b@c", "", false, false},
+                                           CompareCase{"a@b@c", "A@B@C", true, true},
+                                           CompareCase{"a@b@c", "a@b", false, false}));
 
-TEST(JID, ValidateIsTrueAndCompareWithoutOtherFails) {
+TEST(JID, CompareWithoutOtherFails) {
   auto empty = Create<IJID>(u"Kestrum.Jabber.JID");
-  VARIANT_BOOL valid = VARIANT_FALSE;
-  kapi::Check(empty->Validate(&valid));
-  EXPECT_TRUE(FromVariantBool(valid));
   VARIANT_BOOL result = VARIANT_FALSE;
   EXPECT_TRUE(FAILED(empty->Compare(nullptr, cmExact, &result)));
 }
@@ -99,6 +100,67 @@ TEST(JID, AssignToReparsesThePlainText) {
   EXPECT_EQ(Str(dest.Get(), &IJID::get_Username), "a&amp;b");
   EXPECT_EQ(Str(dest.Get(), &IJID::ToString), "a&b@server/r");
 }
+
+struct ValidityCase {
+  std::string text;
+  bool valid;
+};
+
+void PrintTo(const ValidityCase& c, std::ostream* os) {
+  *os << '"';
+  for (unsigned char ch : c.text.size() > 40 ? c.text.substr(0, 40) + "..." : c.text) {
+    if (ch < 0x20)
+      *os << "\\x" << static_cast<int>(ch);
+    else
+      *os << ch;
+  }
+  *os << "\" (" << c.text.size() << " bytes)";
+}
+
+class JIDValidity : public ::testing::TestWithParam<ValidityCase> {};
+
+// Text that is no address says so, and is shown as it came, never as some other address.
+TEST_P(JIDValidity, InvalidTextHasNoPartsAndShowsAsItCame) {
+  const auto& c = GetParam();
+  auto jid = MakeJID(c.text);
+  VARIANT_BOOL valid = VARIANT_TRUE;
+  kapi::Check(jid->Validate(&valid));
+  EXPECT_EQ(FromVariantBool(valid), c.valid);
+  if (c.valid) {
+    EXPECT_FALSE(Str(jid.Get(), &IJID::get_Server).empty());
+    return;
+  }
+  EXPECT_EQ(Str(jid.Get(), &IJID::ToString), c.text);
+  for (auto getter : {&IJID::get_Username, &IJID::get_Server, &IJID::get_Resource, &IJID::get_Base})
+    EXPECT_EQ(Str(jid.Get(), getter), "");
+}
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JIDValidity,
+                         ::testing::Values(ValidityCase{"user@server/res", true}, ValidityCase{"server", true},
+                                           ValidityCase{"a/b@c", true}, ValidityCase{"user@server/a b/c@d", true},
+                                           ValidityCase{"", false}, ValidityCase{"a@b@c", false},
+                                           ValidityCase{"a@b@c/r", false}, ValidityCase{"@server", false},
+                                           ValidityCase{"user@", false}, ValidityCase{"user@/res", false},
+                                           ValidityCase{"/res", false}, ValidityCase{"user@server/", false},
+                                           ValidityCase{"us\x01"
+                                                        "er@server",
+                                                        false},
+                                           ValidityCase{"user@ser\x7fver", false},
+                                           ValidityCase{"user@server/re\x1b[2Js", false},
+                                           ValidityCase{"user@server/re\u0085s", false},
+                                           ValidityCase{"us er@server", false}, ValidityCase{"user@ser ver", false},
+                                           // Each part may have 1023 bytes of UTF-8, no more.
+                                           ValidityCase{Repeat("a", 1023) + "@server", true},
+                                           ValidityCase{Repeat("a", 1024) + "@server", false},
+                                           ValidityCase{"user@" + Repeat("d", 1024), false},
+                                           ValidityCase{"user@server/" + Repeat("ä", 511) + "a", true},
+                                           ValidityCase{"user@server/" + Repeat("ä", 512), false}));
 
 }  // namespace
 }  // namespace enginetest

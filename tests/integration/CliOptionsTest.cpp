@@ -2,6 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "CliOptions.h"
 #include "CliText.h"
 
@@ -19,8 +25,8 @@ TEST(CliOptions, PortFollowsTheTlsChoiceUnlessGiven) {
 }
 
 TEST(CliOptions, EverythingIsRead) {
-  const auto o = Parse({"--jid", "a@b/c", "--trace", "--no-presence", "--ca-file", "/x/ca.pem", "--password-file",
-                        "/x/pw", "--send", "d@e", "hello there"});
+  const auto o = Parse({"--jid", "a@b/c", "--trace", "--no-presence", "--ssl", "--ca-file", "/x/ca.pem",
+                        "--password-file", "/x/pw", "--send", "d@e", "hello there"});
   EXPECT_EQ(o.jid, "a@b/c");
   EXPECT_TRUE(o.trace);
   EXPECT_TRUE(o.noPresence);
@@ -148,6 +154,72 @@ TEST(CliText, WordsOfTheProtocol) {
     EXPECT_EQ(parsed->show, choice.show) << word;
   }
   EXPECT_FALSE(ParseShow("busy"));
+}
+
+TEST(CliText, ControlCharactersNeverReachTheTerminal) {
+  struct Case {
+    std::string text;
+    std::string field;       // as a field of standard output
+    std::string diagnostic;  // on standard error
+  };
+  const Case cases[] = {
+      {"\x1b[2J\x1b]0;owned\x07", "\\x1b[2J\\x1b]0;owned\\x07", "\\x1b[2J\\x1b]0;owned\\x07"},
+      {"a\tb\nc\rd", "a\\tb\\nc\\rd", "a\tb\nc\\x0dd"},
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f", "nul\\x00del\\x7f"},
+      // C1 controls as UTF-8 (CSI, NEL), and a lone byte that is no UTF-8 (CSI to 8-bit terminals).
+      {"\xc2\x9b"
+       "31m \xc2\x85",
+       "\\u009b31m \\u0085", "\\u009b31m \\u0085"},
+      {"x\x9b"
+       "31m",
+       "x\\x9b31m", "x\\x9b31m"},
+      {"\xe0\x80\x80", "\\xe0\\x80\\x80", "\\xe0\\x80\\x80"},  // overlong: no UTF-8
+      // Printable text passes unchanged, whatever its script.
+      {"Grüße ☕ 😀 \xc2\xa0", "Grüße ☕ 😀 \xc2\xa0", "Grüße ☕ 😀 \xc2\xa0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeField(c.text), c.field) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(EscapeControls(c.text), c.diagnostic) << ::testing::PrintToString(c.text);
+  }
+  EXPECT_EQ(FormatLine({"message", "a@b\x1b", "chat"}), "message\ta@b\\x1b\tchat\n");
+  EXPECT_EQ(DiagnosticLine("bad\x1b[0m reason"), "kestrum-cli: bad\\x1b[0m reason\n");
+}
+
+TEST(CliOptions, CaFileOnlyWithTls) {
+  EXPECT_THROW(Parse({"--jid", "a@b/c", "--ca-file", "/x/ca.pem"}), UsageError);
+  EXPECT_EQ(Parse({"--jid", "a@b/c", "--ca-file", "/x/ca.pem", "--ssl"}).caFile, "/x/ca.pem");
+}
+
+// The files the options name are looked at before anything is connected.
+TEST(CliOptions, FilesMustBeReadableRegularFiles) {
+  char pattern[] = "/tmp/kestrum-cli-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string file = dir + "/file", fifo = dir + "/fifo";
+  std::ofstream(file) << "secret\n";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  struct Case {
+    std::string path;
+    bool usable;
+  };
+  const Case cases[] = {{file, true}, {dir + "/missing", false}, {dir, false}, {fifo, false}, {"/dev/null", false}};
+  for (const auto& c : cases) {
+    Options ca;
+    ca.ssl = true;
+    ca.caFile = c.path;
+    Options password;
+    password.passwordFile = c.path;
+    if (c.usable) {
+      EXPECT_NO_THROW(CheckOptionFiles(ca)) << c.path;
+      EXPECT_NO_THROW(CheckOptionFiles(password)) << c.path;
+    } else {
+      EXPECT_THROW(CheckOptionFiles(ca), UsageError) << c.path;
+      EXPECT_THROW(CheckOptionFiles(password), UsageError) << c.path;
+    }
+  }
+  EXPECT_NO_THROW(CheckOptionFiles(Options{}));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
