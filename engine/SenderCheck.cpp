@@ -1,23 +1,35 @@
 #include "SenderCheck.h"
 
+#include <QString>
+
 #include "Escape.h"
 #include "Interop.h"
-#include "JID.h"
 
 namespace stanzer {
 
 namespace {
 
-// The whole address as the comparison of addresses sees it. Text that is no address keeps
-// its text, so it can never fold to an empty sender or to one of ours.
-std::u16string Folded(IJID* jid) { return AsciiUpper(JIDText(jid)); }
+std::u16string CaseFolded(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded().toStdU16String();
+}
+
+// An address as servers match it: local part and domain without case (servers store them
+// case-mapped, so "Jürgen" logs in as "jürgen"), the resource as it is. Text that is no
+// address keeps its text, so it can never fold to an empty sender or to one of ours.
+std::u16string Folded(IJID* jid) {
+  if (!jid) return {};
+  if (!FromVariantBool(ReadValue(jid, &IJID::Validate))) return JIDText(jid);
+  auto folded = CaseFolded(XMLUnescape(Read(jid, &IJID::get_Base)));
+  if (auto resource = Read(jid, &IJID::get_Resource); !resource.empty()) folded += u"/" + XMLUnescape(resource);
+  return folded;
+}
 
 }  // namespace
 
 AccountAddresses AccountAddressesOf(IJID* account) {
   if (!account || !FromVariantBool(ReadValue(account, &IJID::Validate))) return {};
-  return {AsciiUpper(XMLUnescape(Read(account, &IJID::get_Base))), Folded(account),
-          AsciiUpper(XMLUnescape(Read(account, &IJID::get_Server)))};
+  return {CaseFolded(XMLUnescape(Read(account, &IJID::get_Base))), Folded(account),
+          CaseFolded(XMLUnescape(Read(account, &IJID::get_Server)))};
 }
 
 bool IsFromServer(IJID* from, const AccountAddresses& account) {

@@ -181,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(Senders, AnswerSender,
                              // Asked somebody else: only they answer.
                              AnswerCase{"bob@example.org/pc", "bob@example.org/pc", true},
                              AnswerCase{"conference.example.org", "Conference.Example.org", true},
+                             // Local part and domain are matched without case, in any script; the resource exactly.
+                             AnswerCase{"bob@exämple.org/PC", "BOB@EXÄMPLE.org/PC", true},
+                             AnswerCase{"bob@example.org/pc", "bob@example.org/PC", false},
                              AnswerCase{"bob@example.org/pc", "", false},
                              AnswerCase{"bob@example.org/pc", "example.org", false},
                              AnswerCase{"bob@example.org/pc", "bob@example.org/phone", false},
