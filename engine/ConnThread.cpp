@@ -85,10 +85,10 @@ bool TConnThread::Write(std::string_view bytes) {
 void TConnThread::Stop() {
   // What is written just before an orderly end (the closing tag, a last presence) should reach
   // the server, but a server that takes nothing must not hold the user up for long.
-  constexpr std::int32_t kLastWordsLimitMs = 2000;
+  constexpr std::int32_t kLastWordsStallMs = 2000;
   const bool wasOpen = open_.exchange(false);
   if (wasOpen)
-    transport_->CloseAfterSending(kLastWordsLimitMs);
+    transport_->CloseAfterSending(kLastWordsStallMs, options_.sendTimeoutMs);
   else
     transport_->Close();
   if (thread_.joinable()) thread_.join();

@@ -186,14 +186,16 @@ std::string Transport::Exchange(bool& wantWrite) {
 void Transport::Wait(bool wantWrite, const Deadline& phase) {
   const short events = wantWrite ? POLLIN | POLLOUT : POLLIN;
   pollfd fds[3] = {{socket_->fd(), events, 0}, {stop_.fd(), POLLIN, 0}, {recheck_.fd(), POLLIN, 0}};
+  // While closing in order, a server that takes nothing is given up sooner.
+  const bool draining = draining_;
+  const std::int32_t stallLimitMs = draining ? drainStallMs_.load() : sendTimeoutMs_;
   Deadline stalled;
-  if (wantWrite && sendTimeoutMs_ > 0) {
+  if (wantWrite && stallLimitMs > 0) {
     std::lock_guard guard(lock_);
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline::Clock::now() - lastTaken_);
-    stalled = Deadline::In(std::max<std::int32_t>(1, sendTimeoutMs_ - static_cast<std::int32_t>(idle.count())),
+    stalled = Deadline::In(std::max<std::int32_t>(1, stallLimitMs - static_cast<std::int32_t>(idle.count())),
                            "the server to take what was sent (" + std::to_string(queue_.Held()) + " bytes waiting)");
   }
-  const bool draining = draining_;
   for (;;) {
     int timeout = Deadline::Earlier(phase.PollTimeout(), stalled.PollTimeout());
     if (draining) timeout = Deadline::Earlier(timeout, drainEnd_.PollTimeout());
@@ -203,9 +205,10 @@ void Transport::Wait(bool wantWrite, const Deadline& phase) {
     if (fds[1].revents) throw TransportError(TransportFailure::Cancelled, "connection closed");
     if (ready == 0) {
       phase.ThrowIfExpired();
+      // What could not be written in time before an orderly close is given up quietly.
+      if (draining && (stalled.Expired() || drainEnd_.Expired()))
+        throw TransportError(TransportFailure::Cancelled, "connection closed");
       stalled.ThrowIfExpired();
-      // What could not be written in time before an orderly close is given up.
-      if (draining && drainEnd_.Expired()) throw TransportError(TransportFailure::Cancelled, "connection closed");
       continue;
     }
     if (fds[2].revents) recheck_.Drain();
@@ -272,11 +275,12 @@ void Transport::Close() {
   open_ = false;
 }
 
-void Transport::CloseAfterSending(std::int32_t limitMs) {
+void Transport::CloseAfterSending(std::int32_t stallLimitMs, std::int32_t totalLimitMs) {
   {
     std::lock_guard guard(lock_);
-    if (!closed_ && open_ && !broken_ && !queue_.Empty() && limitMs > 0) {
-      drainEnd_ = Deadline::In(limitMs, "the last text to be sent");
+    if (!closed_ && open_ && !broken_ && !queue_.Empty() && stallLimitMs > 0) {
+      drainStallMs_ = stallLimitMs;
+      drainEnd_ = Deadline::In(totalLimitMs, "the last text to be sent");
       draining_ = true;
       recheck_.Signal();
       return;

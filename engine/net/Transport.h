@@ -56,9 +56,10 @@ class Transport {
 
   // Ends every wait at once and shuts the socket down (TLS close_notify first when possible).
   void Close();
-  // Lets ReadLoop write what is queued, for at most limitMs, and then return; closes at once
-  // when nothing is queued. Call Close once the reader has left the loop.
-  void CloseAfterSending(std::int32_t limitMs);
+  // Lets ReadLoop write what is queued and then return: it gives up when the server has taken
+  // nothing for stallLimitMs, or after totalLimitMs (0: no such limit). Closes at once when
+  // nothing is queued. Call Close once the reader has left the loop.
+  void CloseAfterSending(std::int32_t stallLimitMs, std::int32_t totalLimitMs);
   bool IsClosed() const { return closed_; }
 
   // The local address of the socket in numeric form; empty when not connected.
@@ -92,7 +93,9 @@ class Transport {
   std::size_t batchWritten_ = 0;
   Deadline::Clock::time_point lastTaken_;
   std::atomic<bool> draining_{false};
-  Deadline drainEnd_;  // set before draining_
+  // Set before draining_.
+  std::atomic<std::int32_t> drainStallMs_{0};
+  Deadline drainEnd_;
   std::unique_ptr<Socket> socket_;
   std::unique_ptr<TlsSession> tls_;
 };

@@ -150,6 +150,17 @@ TEST_F(ConnectionLimits, ServerThatStopsReadingNeverBlocksTheSender) {
   ExpectLost("to take what was sent");
 }
 
+TEST_F(ConnectionLimits, DisconnectFromAServerThatStopsReadingEndsInOrder) {
+  Open();
+  server.StopReading();
+  // More than the socket buffers hold, so text is still queued when Disconnect comes.
+  const auto piece = BStr::FromUtf8("<message><body>" + std::string(60000, 'x') + "</body></message>");
+  for (int i = 0; i < 200; ++i) kapi::Check(client->SendData(piece.Get()));
+  kapi::Check(client->Disconnect());
+  ASSERT_TRUE(UntilEvent("Disconnect"));
+  EXPECT_THAT(recorder->events, ::testing::Not(Contains("Error 7")));
+}
+
 TEST_F(ConnectionLimits, DisconnectWritesWhatWasSentBeforeIt) {
   Open();
   const std::string bulk = "<message><body>" + std::string(4 << 20, 'y') + "</body></message>";

@@ -121,7 +121,7 @@ TEST(TransportLimits, CloseAfterSendingWritesTheQueueFirst) {
   auto loop = std::async(std::launch::async, [&] { transport.ReadLoop([](std::string) {}); });
   transport.Send(bulk);
   transport.Send("</stream:stream>");
-  transport.CloseAfterSending(10000);
+  transport.CloseAfterSending(10000, 0);
   ASSERT_EQ(loop.wait_for(20s), std::future_status::ready);
   loop.get();
   transport.Close();
