@@ -85,11 +85,12 @@ TEST(TransportLimits, TextThePeerDoesNotTakeEndsTheReadLoop) {
   });
   ConnectOptions options = Loopback(peer.port());
   options.sendTimeoutMs = 200;
+  options.maxSendQueue = 64 << 20;
   Transport transport;
   transport.Connect(options);
   transport.ReadStreamHeader();
-  // More than the socket buffers hold, so some of it stays queued.
-  for (int i = 0; i < 128; ++i) transport.Send(std::string(64 * 1024, 'x'));
+  // Far more than the socket buffers hold, so some of it stays queued.
+  for (int i = 0; i < 512; ++i) transport.Send(std::string(64 * 1024, 'x'));
   const auto error = ErrorOf([&] { transport.ReadLoop([](std::string) {}); });
   EXPECT_EQ(error.failure(), TransportFailure::TimedOut) << error.what();
   EXPECT_NE(std::string(error.what()).find("to take what was sent"), std::string::npos) << error.what();
