@@ -206,7 +206,15 @@ void CliSession::ReadInput() {
 
 void CliSession::Take(const std::string& line) {
   try {
-    for (auto& command : ParseCommand(line)) queue_.push_back(std::move(command));
+    for (auto& command : ParseCommand(line)) {
+      // Leaving needs no login: a quit typed while still connecting, with nothing waiting
+      // before it, ends the run at once instead of after the login.
+      if (command.kind == Command::Kind::Quit && !loggedIn_ && queue_.empty() && !quitting_ && !finished_) {
+        Quit();
+        return;
+      }
+      queue_.push_back(std::move(command));
+    }
   } catch (const UsageError& error) {
     std::cerr << DiagnosticLine(error.what()) << std::flush;
   }

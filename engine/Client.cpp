@@ -15,6 +15,7 @@
 #include "InstanceCreators.h"
 #include "Message.h"
 #include "NameSpaceConsts.h"
+#include "Ping.h"
 #include "Presence.h"
 #include "StanzaError.h"
 #include "TraceMask.h"
@@ -41,7 +42,13 @@ void TStanzer::Notify(F&& call) {
     if (auto notifier = object.As<I>()) Check(call(notifier.Get()));
 }
 
-TStanzer::TStanzer() : link_(std::make_shared<StanzerLink>()) {
+TStanzer::TStanzer()
+    : link_(std::make_shared<StanzerLink>()),
+      keepAlive_({[this] { SendPing(); },
+                  [this] { Fail(jcsCommError, "the server did not answer a ping: the connection is lost"); }}) {
+  stepTimer_.setSingleShot(true);
+  QObject::connect(&stepTimer_, &QTimer::timeout,
+                   [this] { Fail(jcsCommError, "timed out waiting for the login step " + Narrow(runningStep_)); });
   link_->stanzer = this;
   window_ = std::make_unique<StanzerEventWindow>(StanzerEventWindow::Handlers{
       [this](std::uint64_t reader, const std::u16string& id) { HandleConnected(reader, id); },
@@ -90,6 +97,9 @@ void TStanzer::Reset() {
   obType_ = otUser;
   subType_ = u"client";
   AddNSHandler(kapi::Make<TJabberRosterHandler>(link_, roster_));
+  AddNSHandler(kapi::Make<TPingHandler>(link_));
+  stepTimer_.stop();
+  keepAlive_.Stop();
 }
 
 std::u16string TStanzer::NextPacketID() {
@@ -258,17 +268,23 @@ void TStanzer::HandleConnected(std::uint64_t reader, const std::u16string& strea
   if (reader != readerNumber_ || readerNumber_ == 0) return;  // from a reader that has since gone
   streamID_ = streamID;
   server_->SetJID(NewJID(AccountPart(&IJID::get_Server)));
+  keepAlive_.Start(limits_.pingIntervalMs, limits_.pingTimeoutMs);
   Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnConnect(); });
 }
 
 void TStanzer::HandleData(std::uint64_t reader, const std::u16string& text) {
   // Text fed in by hand (reader 0) is always taken; text of a reader that has gone is dropped.
   if (reader != 0 && reader != readerNumber_) return;
+  if (reader != 0) keepAlive_.Traffic();
   ReceiveChunk(text);
 }
 
 void TStanzer::HandleError(std::uint64_t reader, JCStatus status, const std::string& reason) {
   if (reader != readerNumber_ || readerNumber_ == 0) return;
+  Fail(status, reason);
+}
+
+void TStanzer::Fail(JCStatus status, const std::string& reason) {
   // The status alone does not say why (which certificate check failed, for one): the reason
   // goes to the log, where the user can read it.
   qWarning("Stanzer: connection failed: %s", reason.c_str());
@@ -277,6 +293,18 @@ void TStanzer::HandleError(std::uint64_t reader, JCStatus status, const std::str
   Notify<IJCErrorNotifier>([&](IJCErrorNotifier* n) { return n->OnError(status); });
   // A notifier may have connected again already; that new connection stays.
   if (!reader_) DisconnectNow();
+}
+
+void TStanzer::SendPing() {
+  auto ping = kapi::Make<TPingRequest>();
+  ping->onResult = [this](TPingRequest&) { keepAlive_.Answered(); };
+  ping->onError = [this](TPingRequest&, std::int32_t, const std::u16string&) { keepAlive_.Answered(); };
+  Check(ping->put_ToJID(NewJID(AccountPart(&IJID::get_Server)).Get()));
+  try {
+    SendPacketInternal(ping.Get());
+  } catch (const std::exception& error) {
+    Fail(jcsCommError, std::string("cannot send a ping: ") + error.what());
+  }
 }
 
 void TStanzer::StartReader() {
@@ -306,6 +334,9 @@ void TStanzer::StartReader() {
   options.tls.enabled = enableSSL_;
   // One more authority to trust, for servers with a certificate of their own making.
   options.tls.extraCaFile = kapi::Utf16ToUtf8(extraCAFile_);
+  options.phaseTimeoutMs = limits_.phaseTimeoutMs;
+  options.sendTimeoutMs = limits_.sendTimeoutMs;
+  options.maxSendQueue = static_cast<std::size_t>(limits_.maxSendQueue);
 
   readerNumber_ = ++lastReaderNumber_;
   auto sink = std::make_shared<ReaderSink>(window_.get(), readerNumber_);
@@ -316,6 +347,8 @@ void TStanzer::StartReader() {
 
 void TStanzer::EndReader(bool orderly) {
   readerNumber_ = 0;
+  stepTimer_.stop();
+  keepAlive_.Stop();
   auto reader = std::move(reader_);
   if (!reader) return;
   if (orderly)
@@ -343,9 +376,13 @@ void TStanzer::RunNextStep() {
     BStr id;
     Check(step->get_ID(id.Out()));
     Notify<IJCStatusNotifier>([&](IJCStatusNotifier* n) { return n->OnConnectStepStart(id.Get()); });
+    // Scripted sessions without a connection have nobody to wait for.
+    runningStep_ = kapi::View(id.Get());
+    if (reader_) stepTimer_.start(limits_.phaseTimeoutMs);
     Check(step->put_Callback(this));
     Check(step->OnExecute());
   } else {
+    stepTimer_.stop();
     Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnConnectProcedureComplete(); });
   }
 }
@@ -355,6 +392,7 @@ HRESULT TStanzer::OnComplete(IJCConnectStep* sender, JCStatus status) {
     if (!sender) throw kapi::Error("Connect step: no sender", E_POINTER);
     BStr id;
     Check(sender->get_ID(id.Out()));
+    stepTimer_.stop();
     Notify<IJCStatusNotifier>([&](IJCStatusNotifier* n) { return n->OnConnectStepStatus(id.Get(), status); });
     if (status != jcsOK && !ReadValue(sender, &IJCConnectStep::get_ContinueOnFail)) return;
     ++stepIndex_;

@@ -3,6 +3,8 @@
 // which posts what happens to the connection's event window.
 #pragma once
 
+#include <QTimer>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "EventWindow.h"
 #include "JabberObject.h"
+#include "KeepAlive.h"
 #include "Roster.h"
 #include "SenderCheck.h"
 #include "StanzerLink.h"
@@ -148,6 +151,10 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   void HandleConnected(std::uint64_t reader, const std::u16string& streamID);
   void HandleData(std::uint64_t reader, const std::u16string& text);
   void HandleError(std::uint64_t reader, JCStatus status, const std::string& reason);
+  // The connection is given up: the reason is logged, the notifiers get OnError, and the
+  // connection is closed and reset.
+  void Fail(JCStatus status, const std::string& reason);
+  void SendPing();
   void DisconnectNow();
   void StartReader();
   // Ends the reader: orderly (it posts the disconnected event) or without any event.
@@ -178,6 +185,10 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
 
   std::vector<kapi::ComPtr<IJCConnectStep>> connectSteps_;
   std::size_t stepIndex_ = 0;
+  // A login step on a real connection that gets no answer in time ends the connection.
+  QTimer stepTimer_;
+  std::u16string runningStep_;
+  KeepAlive keepAlive_;
   std::vector<kapi::ComPtr<IJCAuthMethod>> authMethods_;
   std::vector<kapi::ComPtr<IUnknown>> notifiers_;
 

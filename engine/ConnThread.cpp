@@ -23,6 +23,7 @@ JCStatus StatusOf(net::TransportFailure failure) {
       return jcsCommHostNotFound;
     case net::TransportFailure::ConnectionReset:
       return jcsCommConnectionResetByPeer;
+    // A silent server is a connection failure like any other.
     default:
       return jcsCommError;
   }
@@ -82,14 +83,23 @@ bool TConnThread::Write(std::string_view bytes) {
 }
 
 void TConnThread::Stop() {
-  open_ = false;
-  transport_->Close();
+  // What is written just before an orderly end (the closing tag, a last presence) should reach
+  // the server, but a server that takes nothing must not hold the user up for long.
+  constexpr std::int32_t kLastWordsStallMs = 2000;
+  const bool wasOpen = open_.exchange(false);
+  if (wasOpen)
+    transport_->CloseAfterSending(kLastWordsStallMs, options_.sendTimeoutMs);
+  else
+    transport_->Close();
   if (thread_.joinable()) thread_.join();
+  transport_->Close();
 }
 
 void TConnThread::Abandon() {
   sink_->Cut();
-  Stop();
+  open_ = false;
+  transport_->Close();
+  if (thread_.joinable()) thread_.join();
 }
 
 std::string TConnThread::LocalAddress() const { return transport_->LocalAddress(); }

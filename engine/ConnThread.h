@@ -50,11 +50,13 @@ class TConnThread {
   void Start();
   // True from the moment the server's stream header has been read until the connection closes.
   bool IsOpen() const { return open_; }
-  // Writes under the socket lock. False when the connection is closed or closing (nothing is
-  // sent then); throws when writing fails.
+  // Writes what the socket takes now and leaves the rest to the reader; never waits. False when
+  // the connection is closed or closing (nothing is sent then); throws when writing fails or
+  // the send queue is full.
   bool Write(std::string_view bytes);
-  // An orderly end: the reader closes the socket and posts the disconnected event. Returns
-  // once the reader has finished, which is prompt, since closing ends every wait.
+  // An orderly end: text already sent is written out (for a short while at most), then the
+  // reader closes the socket and posts the disconnected event. Returns once the reader has
+  // finished.
   void Stop();
   // Ends the reader with no event at all.
   void Abandon();

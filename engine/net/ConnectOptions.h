@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,13 @@ struct ConnectOptions {
   std::uint16_t port = 0;
   ProxySettings proxy;
   TlsSettings tls;
+  // Each step of connecting (connection, proxy, TLS, the server's stream header) must finish
+  // within this; 0 or less: no limit.
+  std::int32_t phaseTimeoutMs = 0;
+  // Text the server has not taken for this long ends the connection; 0 or less: no limit.
+  std::int32_t sendTimeoutMs = 0;
+  // At most this much text waits to be written; a send beyond it fails.
+  std::size_t maxSendQueue = 16 * 1024 * 1024;
 };
 
 }  // namespace stanzer::net

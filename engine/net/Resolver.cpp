@@ -57,7 +57,8 @@ void CheckHostName(const std::string& host) {
   }
 }
 
-std::vector<ResolvedAddress> Resolve(const std::string& host, std::uint16_t port, int family, int stopFd) {
+std::vector<ResolvedAddress> Resolve(const std::string& host, std::uint16_t port, int family, int stopFd,
+                                     const Deadline& deadline) {
   CheckHostName(host);
   auto lookup = std::make_shared<Lookup>();
   lookup->host = host;
@@ -81,9 +82,13 @@ std::vector<ResolvedAddress> Resolve(const std::string& host, std::uint16_t port
 
   pollfd fds[2] = {{lookup->done.fd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
   for (;;) {
-    const int ready = ::poll(fds, 2, -1);
+    const int ready = ::poll(fds, 2, deadline.PollTimeout());
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) throw TransportError::FromErrno(errno, "waiting for the name look-up failed");
+    if (ready == 0) {
+      deadline.ThrowIfExpired();
+      continue;
+    }
     if (fds[1].revents) throw TransportError(TransportFailure::Cancelled, "connection cancelled");
     if (fds[0].revents) break;
   }

@@ -18,7 +18,7 @@ Socket::~Socket() {
 }
 
 void Socket::Connect(const std::string& host, std::uint16_t port) {
-  const auto addresses = Resolve(host, port, AF_UNSPEC, stopFd_);
+  const auto addresses = Resolve(host, port, AF_UNSPEC, stopFd_, deadline_);
   int error = 0;
   for (const auto& entry : addresses) {
     if (TryConnect(reinterpret_cast<const sockaddr*>(&entry.address), entry.length, error)) return;
@@ -47,16 +47,27 @@ bool Socket::TryConnect(const sockaddr* address, socklen_t length, int& error) {
   // Stanzas are small and must go out at once.
   const int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  // A peer that vanished without a word (a dropped network, a sleeping laptop) is found by the
+  // system within a few minutes even on an idle connection.
+  const int idleSeconds = 60, intervalSeconds = 10, probes = 6;
+  ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
   return true;
 }
 
 void Socket::WaitFor(short events) const {
   pollfd fds[2] = {{fd_, events, 0}, {stopFd_, POLLIN, 0}};
   for (;;) {
-    const int ready = ::poll(fds, 2, -1);
+    const int ready = ::poll(fds, 2, deadline_.PollTimeout());
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) throw TransportError::FromErrno(errno, "waiting on the socket failed");
     if (fds[1].revents) throw TransportError(TransportFailure::Cancelled, "connection cancelled");
+    if (ready == 0) {
+      deadline_.ThrowIfExpired();
+      continue;
+    }
     // Errors and hang-ups are reported by the read or write that follows.
     if (fds[0].revents) return;
   }
@@ -70,6 +81,15 @@ std::size_t Socket::ReadSome(char* buffer, std::size_t size) {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     throw TransportError::FromErrno(errno, "reading from the server failed");
+  }
+}
+
+std::size_t Socket::WriteSome(std::string_view bytes) {
+  for (;;) {
+    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent >= 0) return static_cast<std::size_t>(sent);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    if (errno != EINTR) throw TransportError::FromErrno(errno, "sending to the server failed");
   }
 }
 

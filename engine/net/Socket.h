@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ByteStream.h"
+#include "Deadline.h"
 
 namespace stanzer::net {
 
@@ -19,14 +20,20 @@ class Socket final : public ByteStream {
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
 
-  // Resolves host and tries its addresses in turn; Nagle's algorithm is off on the result.
+  // Resolves host and tries its addresses in turn; Nagle's algorithm is off and TCP keep-alive
+  // on for the result.
   void Connect(const std::string& host, std::uint16_t port);
+
+  // Every wait after this ends with TimedOut once deadline passes; a default Deadline lifts it.
+  void SetDeadline(Deadline deadline) { deadline_ = std::move(deadline); }
 
   // Waits until the socket is ready for events (POLLIN/POLLOUT).
   void WaitFor(short events) const;
   // Reads what is there without waiting: 0 when nothing is; throws when the peer has closed.
   std::size_t ReadSome(char* buffer, std::size_t size);
 
+  // Writes what the socket takes now, without waiting: the number of bytes taken, 0 when none.
+  std::size_t WriteSome(std::string_view bytes);
   void Write(std::string_view bytes) override;
   void ReadExact(char* buffer, std::size_t size) override;
 
@@ -43,6 +50,7 @@ class Socket final : public ByteStream {
 
   int fd_ = -1;
   int stopFd_;
+  Deadline deadline_;
 };
 
 }  // namespace stanzer::net

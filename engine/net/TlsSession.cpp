@@ -76,6 +76,9 @@ TlsSession::TlsSession(Socket& socket, const TlsSettings& settings, const std::s
   SSL_CTX_set_verify(context_.get(), SSL_VERIFY_PEER, nullptr);
   // A peer that just drops the connection is reported as closed like on a plain socket.
   SSL_CTX_set_options(context_.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
+  // Writing without waiting takes what the socket has room for and retries the rest later,
+  // from a buffer that may have moved.
+  SSL_CTX_set_mode(context_.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   if (SSL_CTX_set_default_verify_paths(context_.get()) != 1)
     throw TransportError(TransportFailure::Error, "cannot load the system's trusted certificates: " + ErrorQueueText());
   if (!settings.extraCaFile.empty()) {
@@ -105,15 +108,16 @@ void TlsSession::Free::operator()(SSL_CTX* context) const { SSL_CTX_free(context
 void TlsSession::Free::operator()(SSL* ssl) const { SSL_free(ssl); }
 
 void TlsSession::WaitOrThrow(int result, const char* action) {
+  socket_.WaitFor(WantOrThrow(result, action) == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT);
+}
+
+int TlsSession::WantOrThrow(int result, const char* action) {
   const int savedErrno = errno;
   const int error = SSL_get_error(ssl_.get(), result);
   switch (error) {
     case SSL_ERROR_WANT_READ:
-      socket_.WaitFor(POLLIN);
-      return;
     case SSL_ERROR_WANT_WRITE:
-      socket_.WaitFor(POLLOUT);
-      return;
+      return error;
     case SSL_ERROR_ZERO_RETURN:
       throw TransportError(TransportFailure::Closed, "the server closed the connection");
     case SSL_ERROR_SYSCALL: {
@@ -157,6 +161,17 @@ void TlsSession::Write(std::string_view bytes) {
     }
     WaitOrThrow(result, "sending to the server");
   }
+}
+
+std::size_t TlsSession::WriteSome(std::string_view bytes) {
+  SigPipeGuard guard;
+  ERR_clear_error();
+  std::size_t written = 0;
+  const int result = SSL_write_ex(ssl_.get(), bytes.data(), bytes.size(), &written);
+  if (result == 1) return written;
+  // A record that wants the peer to speak first is finished by the reader's next round.
+  WantOrThrow(result, "sending to the server");
+  return 0;
 }
 
 std::size_t TlsSession::ReadSome(char* buffer, std::size_t size) {

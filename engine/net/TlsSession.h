@@ -25,6 +25,9 @@ class TlsSession {
 
   // Waits (cancellably) until the handshake is done; a failed check throws with its reason.
   void Handshake();
+  // Encrypts and writes what the socket takes now, without waiting: the number of bytes taken,
+  // 0 when none. After 0, call again with the same bytes at the front (more may follow them).
+  std::size_t WriteSome(std::string_view bytes);
   void Write(std::string_view bytes);
   // Decrypted bytes that are there now, without waiting: 0 when none; throws when closed.
   std::size_t ReadSome(char* buffer, std::size_t size);
@@ -36,6 +39,8 @@ class TlsSession {
  private:
   // Turns the result of an SSL call into: retry after waiting, or a thrown error.
   void WaitOrThrow(int result, const char* action);
+  // The same without waiting: the SSL_ERROR_WANT_* code to retry on, or a thrown error.
+  int WantOrThrow(int result, const char* action);
 
   struct Free {
     void operator()(SSL_CTX* context) const;

@@ -5,8 +5,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "ProxyHandshake.h"
@@ -66,20 +68,29 @@ void Transport::Connect(const ConnectOptions& options) {
   if (closed_) throw TransportError(TransportFailure::Cancelled, "connection cancelled");
   if (connecting_ || open_) throw TransportError(TransportFailure::Error, "already connected");
   connecting_ = true;
+  phaseTimeoutMs_ = options.phaseTimeoutMs;
+  sendTimeoutMs_ = options.sendTimeoutMs;
+  queue_ = SendQueue(options.maxSendQueue);
+  const auto phase = [&](const std::string& what) { socket_->SetDeadline(Deadline::In(phaseTimeoutMs_, what)); };
   try {
     CheckHostName(options.host);
     CheckPort(options.port, "server");
     socket_ = std::make_unique<Socket>(stop_.fd());
     const ProxySettings& proxy = options.proxy;
     if (proxy.kind == ProxyKind::None) {
+      phase("the connection to " + options.host);
       socket_->Connect(options.host, options.port);
     } else {
       CheckPort(proxy.port, "proxy");
+      phase("the connection to the proxy " + proxy.host);
       // For SOCKS 4 the target's IPv4 address is needed before the proxy is asked.
       std::array<unsigned char, 4> ipv4{};
       if (proxy.kind == ProxyKind::Socks4)
-        ipv4 = Ipv4Of(Resolve(options.host, options.port, AF_INET, stop_.fd()).front());
+        ipv4 = Ipv4Of(Resolve(options.host, options.port, AF_INET, stop_.fd(),
+                              Deadline::In(phaseTimeoutMs_, "the address of " + options.host))
+                          .front());
       socket_->Connect(proxy.host, proxy.port);
+      phase("the proxy handshake");
       switch (proxy.kind) {
         case ProxyKind::Socks4:
           Socks4Connect(*socket_, ipv4, options.port, proxy.user);
@@ -95,9 +106,12 @@ void Transport::Connect(const ConnectOptions& options) {
       }
     }
     if (options.tls.enabled) {
+      phase("the TLS handshake");
       tls_ = std::make_unique<TlsSession>(*socket_, options.tls, options.host);
       tls_->Handshake();
     }
+    // From here on the reader's own waits keep the time.
+    socket_->SetDeadline({});
   } catch (const TransportError& error) {
     connecting_ = false;
     Rethrow(error);
@@ -110,27 +124,51 @@ void Transport::Send(std::string_view bytes) {
   std::lock_guard guard(lock_);
   if (closed_) throw TransportError(TransportFailure::Cancelled, "connection closed");
   if (!open_) throw TransportError(TransportFailure::Error, "not connected");
+  if (broken_) throw TransportError(TransportFailure::Error, "the connection has failed");
+  const bool wasEmpty = queue_.Empty();
+  queue_.Push(bytes);
+  // The peer's silence is counted from when it last had nothing to take.
+  if (wasEmpty) lastTaken_ = Deadline::Clock::now();
   try {
-    if (tls_) {
-      tls_->Write(bytes);
-      // Records taken in while writing are invisible to the reader's poll().
-      if (tls_->HasPending()) recheck_.Signal();
-    } else {
-      socket_->Write(bytes);
-    }
+    // The reader is woken only when the socket is full: it then waits for room.
+    if (Flush()) recheck_.Signal();
+    // Records taken in while writing are invisible to the reader's poll().
+    if (tls_ && tls_->HasPending()) recheck_.Signal();
   } catch (const TransportError& error) {
     broken_ = true;
+    // The reader meets the same failure on its next round and reports it.
+    recheck_.Signal();
     Rethrow(error);
   }
 }
 
-std::string Transport::ReadAvailable() {
+bool Transport::Flush() {
+  // Large enough for few system calls, small enough that a TLS record retry stays cheap.
+  constexpr std::size_t kBatchLimit = 64 * 1024;
+  for (;;) {
+    if (batchWritten_ == batch_.size()) {
+      batch_ = queue_.Take(kBatchLimit);
+      batchWritten_ = 0;
+      if (batch_.empty()) return false;
+    }
+    // After a write that took nothing the same bytes go again, as TLS requires.
+    const std::string_view rest(batch_.data() + batchWritten_, batch_.size() - batchWritten_);
+    const std::size_t written = tls_ ? tls_->WriteSome(rest) : socket_->WriteSome(rest);
+    if (written == 0) return true;
+    batchWritten_ += written;
+    queue_.Written(written);
+    lastTaken_ = Deadline::Clock::now();
+  }
+}
+
+std::string Transport::Exchange(bool& wantWrite) {
   std::lock_guard guard(lock_);
   if (closed_) throw TransportError(TransportFailure::Cancelled, "connection closed");
   if (!open_) throw TransportError(TransportFailure::Error, "not connected");
   std::string chunk;
   char buffer[16 * 1024];
   try {
+    wantWrite = Flush();
     while (chunk.size() < kChunkLimit) {
       const std::size_t got = tls_ ? tls_->ReadSome(buffer, sizeof buffer) : socket_->ReadSome(buffer, sizeof buffer);
       if (got == 0) break;
@@ -145,13 +183,34 @@ std::string Transport::ReadAvailable() {
   return chunk;
 }
 
-void Transport::WaitReadable() {
-  pollfd fds[3] = {{socket_->fd(), POLLIN, 0}, {stop_.fd(), POLLIN, 0}, {recheck_.fd(), POLLIN, 0}};
+void Transport::Wait(bool wantWrite, const Deadline& phase) {
+  const short events = wantWrite ? POLLIN | POLLOUT : POLLIN;
+  pollfd fds[3] = {{socket_->fd(), events, 0}, {stop_.fd(), POLLIN, 0}, {recheck_.fd(), POLLIN, 0}};
+  // While closing in order, a server that takes nothing is given up sooner.
+  const bool draining = draining_;
+  const std::int32_t stallLimitMs = draining ? drainStallMs_.load() : sendTimeoutMs_;
+  Deadline stalled;
+  if (wantWrite && stallLimitMs > 0) {
+    std::lock_guard guard(lock_);
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline::Clock::now() - lastTaken_);
+    stalled = Deadline::In(std::max<std::int32_t>(1, stallLimitMs - static_cast<std::int32_t>(idle.count())),
+                           "the server to take what was sent (" + std::to_string(queue_.Held()) + " bytes waiting)");
+  }
   for (;;) {
-    const int ready = ::poll(fds, 3, -1);
+    int timeout = Deadline::Earlier(phase.PollTimeout(), stalled.PollTimeout());
+    if (draining) timeout = Deadline::Earlier(timeout, drainEnd_.PollTimeout());
+    const int ready = ::poll(fds, 3, timeout);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) throw TransportError::FromErrno(errno, "waiting on the socket failed");
     if (fds[1].revents) throw TransportError(TransportFailure::Cancelled, "connection closed");
+    if (ready == 0) {
+      phase.ThrowIfExpired();
+      // What could not be written in time before an orderly close is given up quietly.
+      if (draining && (stalled.Expired() || drainEnd_.Expired()))
+        throw TransportError(TransportFailure::Cancelled, "connection closed");
+      stalled.ThrowIfExpired();
+      continue;
+    }
     if (fds[2].revents) recheck_.Drain();
     return;
   }
@@ -159,18 +218,20 @@ void Transport::WaitReadable() {
 
 StreamOpening Transport::ReadStreamHeader() {
   ReaderSlot slot(reading_);
+  const auto deadline = Deadline::In(phaseTimeoutMs_, "the server's stream header");
   std::string received;
   for (;;) {
     std::string chunk;
+    bool wantWrite = false;
     try {
-      chunk = ReadAvailable();
+      chunk = Exchange(wantWrite);
     } catch (const TransportError& error) {
       if (error.failure() == TransportFailure::Closed)
         throw TransportError(TransportFailure::Closed, "the server closed the connection before opening the stream");
       throw;
     }
     if (chunk.empty()) {
-      WaitReadable();
+      Wait(wantWrite, deadline);
       continue;
     }
     received += chunk;
@@ -185,9 +246,14 @@ void Transport::ReadLoop(const ChunkHandler& handler) {
   for (;;) {
     std::string chunk;
     try {
-      chunk = ReadAvailable();
+      bool wantWrite = false;
+      chunk = Exchange(wantWrite);
       if (chunk.empty()) {
-        WaitReadable();
+        if (draining_ && !wantWrite) {
+          std::lock_guard guard(lock_);
+          if (queue_.Empty()) return;
+        }
+        Wait(wantWrite, Deadline{});
         continue;
       }
     } catch (const TransportError& error) {
@@ -207,6 +273,20 @@ void Transport::Close() {
   if (tls_ && open_ && !broken_) tls_->ShutdownQuietly();
   socket_->Shutdown();
   open_ = false;
+}
+
+void Transport::CloseAfterSending(std::int32_t stallLimitMs, std::int32_t totalLimitMs) {
+  {
+    std::lock_guard guard(lock_);
+    if (!closed_ && open_ && !broken_ && !queue_.Empty() && stallLimitMs > 0) {
+      drainStallMs_ = stallLimitMs;
+      drainEnd_ = Deadline::In(totalLimitMs, "the last text to be sent");
+      draining_ = true;
+      recheck_.Signal();
+      return;
+    }
+  }
+  Close();
 }
 
 std::string Transport::LocalAddress() const {

@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "ConnectOptions.h"
+#include "Deadline.h"
 #include "EventFd.h"
+#include "SendQueue.h"
 #include "StreamHeader.h"
 #include "TransportError.h"
 
@@ -19,8 +21,10 @@ class TlsSession;
 
 // One client connection to a Jabber server, for one reader thread and any number of writers:
 //   reader:  Connect, Send(stream header), ReadStreamHeader, ReadLoop(handler)
-//   writers: Send, from any thread, once the connection is up
-//   anyone:  Close, from any thread, at any time; every wait ends promptly
+//   writers: Send, from any thread, once the connection is up; it never waits
+//   anyone:  Close or CloseAfterSending, from any thread, at any time; every wait ends promptly
+// Text a writer sends is written at once as far as the socket takes it; the rest waits in a
+// bounded queue that the reader thread writes out while it waits for the server.
 // Failures are TransportError. After Close the waits end with Cancelled (Connect,
 // ReadStreamHeader, Send) or ReadLoop returns. A Transport connects once; make a new one to
 // connect again. Keep it alive (shared_ptr) until the reader thread has left it.
@@ -36,29 +40,40 @@ class Transport {
   // Resolves, connects (through the proxy when set), and does the TLS handshake when set.
   void Connect(const ConnectOptions& options);
 
-  // Writes all bytes under the socket lock.
+  // Writes what the socket takes now and queues the rest for the reader thread. Throws when the
+  // queue would grow past its bound (nothing is sent then), or when writing fails.
   void Send(std::string_view bytes);
 
   // Phase one: reads until the server's stream start tag is complete. The connection closing
   // first is an error (Closed); so is text that cannot open a stream.
   StreamOpening ReadStreamHeader();
 
-  // Phase two: hands every received chunk to handler, on this thread, outside the lock. Blocks in
-  // poll() while nothing arrives; returns when Close is called; throws on a failure.
+  // Phase two: hands every received chunk to handler, on this thread, outside the lock, and
+  // writes queued text. Blocks in poll() while nothing arrives and nothing can be written;
+  // returns when Close is called, or once the queue is written after CloseAfterSending; throws on
+  // a failure, TimedOut among them when queued text has not been taken for the send time-out.
   void ReadLoop(const ChunkHandler& handler);
 
   // Ends every wait at once and shuts the socket down (TLS close_notify first when possible).
   void Close();
+  // Lets ReadLoop write what is queued and then return: it gives up when the server has taken
+  // nothing for stallLimitMs, or after totalLimitMs (0: no such limit). Closes at once when
+  // nothing is queued. Call Close once the reader has left the loop.
+  void CloseAfterSending(std::int32_t stallLimitMs, std::int32_t totalLimitMs);
   bool IsClosed() const { return closed_; }
 
   // The local address of the socket in numeric form; empty when not connected.
   std::string LocalAddress() const;
 
  private:
-  // Reads what is available now, under the lock; empty when nothing is.
-  std::string ReadAvailable();
-  // Blocks until the socket is readable, Close is called, or a writer asks for another look.
-  void WaitReadable();
+  // One round of the reader, under the lock: writes what it can of the queue (wantWrite: some
+  // is left that the socket has no room for), then reads what is available (empty: nothing).
+  std::string Exchange(bool& wantWrite);
+  // Writes queued text until done or the socket is full (true then); under the lock.
+  bool Flush();
+  // Blocks until the socket is readable (or writable, when wantWrite), Close is called, a writer
+  // asks for another look, or a deadline passes: phase's, the send time-out's, the drain's.
+  void Wait(bool wantWrite, const Deadline& phase);
   [[noreturn]] void Rethrow(const TransportError& error) const;
   class ReaderSlot;
 
@@ -70,6 +85,17 @@ class Transport {
   bool open_ = false;
   bool connecting_ = false;
   bool broken_ = false;
+  std::int32_t phaseTimeoutMs_ = 0;
+  std::int32_t sendTimeoutMs_ = 0;
+  // Guarded by lock_: the queue, the batch being written and the last time the peer took any.
+  SendQueue queue_{ConnectOptions{}.maxSendQueue};
+  std::string batch_;
+  std::size_t batchWritten_ = 0;
+  Deadline::Clock::time_point lastTaken_;
+  std::atomic<bool> draining_{false};
+  // Set before draining_.
+  std::atomic<std::int32_t> drainStallMs_{0};
+  Deadline drainEnd_;
   std::unique_ptr<Socket> socket_;
   std::unique_ptr<TlsSession> tls_;
 };

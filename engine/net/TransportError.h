@@ -11,6 +11,7 @@ enum class TransportFailure {
   ConnectionReset,  // the peer reset the connection (ECONNRESET)
   Closed,           // the peer closed the connection
   Cancelled,        // Close() was called while the operation waited
+  TimedOut,         // the peer stayed silent past the time allowed
   Error,            // anything else: refused, TLS, proxy, protocol
 };
 

@@ -26,6 +26,10 @@ FakeServer::FakeServer() {
 
 FakeServer::~FakeServer() {
   ::shutdown(listener_, SHUT_RDWR);
+  {
+    std::lock_guard guard(lock_);
+    stopReading_ = false;  // so that the server thread sees the close
+  }
   Drop();
   thread_.join();
   ::close(listener_);
@@ -53,6 +57,16 @@ void FakeServer::Serve() {
   ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
   char buffer[4096];
   for (;;) {
+    bool paused;
+    {
+      std::lock_guard guard(lock_);
+      paused = stopReading_ && !resetWanted_;
+      if (paused && clientGone_) return;
+    }
+    if (paused) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
     const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
     const int error = errno;
     std::lock_guard guard(lock_);
@@ -94,6 +108,11 @@ void FakeServer::Send(const std::string& text) {
   std::unique_lock guard(lock_);
   changed_.wait_for(guard, std::chrono::seconds(20), [&] { return client_ >= 0 || clientGone_; });
   if (client_ >= 0) ::send(client_, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+void FakeServer::StopReading() {
+  std::lock_guard guard(lock_);
+  stopReading_ = true;
 }
 
 void FakeServer::Reset() {

@@ -25,6 +25,8 @@ class FakeServer {
   void Drop();
   // Aborts the client's connection: the client's next read fails with a reset.
   void Reset();
+  // Stops taking what the client sends, as a server that hangs does.
+  void StopReading();
   // The standard opening with the given id.
   static std::string Header(const std::string& id);
 
@@ -36,6 +38,7 @@ class FakeServer {
   int client_ = -1;
   bool clientGone_ = false;
   bool resetWanted_ = false;
+  bool stopReading_ = false;
   std::mutex lock_;
   std::condition_variable changed_;
   std::string received_;

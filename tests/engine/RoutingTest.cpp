@@ -117,7 +117,10 @@ TEST_F(Routing, PacketIDsCountFromZeroWithPrefixAndResetOnDisconnect) {
   EXPECT_EQ(next.Utf8(), "k0");
   std::int32_t handlers = 0;
   kapi::Check(client->get_NSHandlerCount(&handlers));
-  EXPECT_EQ(handlers, 1);  // the roster handler of the new roster
+  ASSERT_EQ(handlers, 2);  // the roster handler of the new roster, and the ping handler
+  ComPtr<INSHandler> ping;
+  kapi::Check(client->get_NSHandlers(1, ping.Out()));
+  EXPECT_EQ(Str(ping.Get(), &INSHandler::get_NameSpace), "urn:xmpp:ping");
 }
 
 TEST_F(Routing, NotifierRegistrationAndRemoval) {

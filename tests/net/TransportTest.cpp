@@ -190,27 +190,32 @@ TEST(Transport, CloseEndsTheReadLoopQuietly) {
   EXPECT_EQ(FailureOf([&] { transport.Send("late"); }), TransportFailure::Cancelled);
 }
 
-// A peer that stops reading fills the socket buffers and leaves a writer waiting under the lock.
-TEST(Transport, CloseEndsAWriterStuckOnAFullSocket) {
-  std::promise<void> peerFull;
+// A peer that stops reading fills the socket buffers; a writer must not wait for it, and what
+// does not fit is queued up to the bound.
+TEST(Transport, SendOnAFullSocketQueuesAndNeverWaits) {
   std::promise<void> release;
   LoopbackPeer peer([&](int fd) {
     LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
-    // Once this much waits unread, the one large Send below cannot have finished.
-    int queued = 0;
-    for (int i = 0; i < 20000 && ::ioctl(fd, FIONREAD, &queued) == 0 && queued < 16 * 1024; ++i)
-      std::this_thread::sleep_for(1ms);
-    peerFull.set_value();
     release.get_future().wait();
   });
   Transport transport;
-  transport.Connect(Loopback(peer.port()));
+  ConnectOptions options = Loopback(peer.port());
+  options.maxSendQueue = 1 << 20;
+  transport.Connect(options);
   transport.ReadStreamHeader();
-  auto send =
-      std::async(std::launch::async, [&] { return FailureOf([&] { transport.Send(std::string(64 << 20, 'x')); }); });
-  peerFull.get_future().wait();
+  // Far more than the socket buffers hold: without a reader taking any, the queue fills.
+  auto send = std::async(std::launch::async, [&] {
+    try {
+      for (int i = 0; i < 1024; ++i) transport.Send(std::string(64 * 1024, 'x'));
+    } catch (const TransportError& error) {
+      return std::string(error.what());
+    }
+    return std::string("all sent");
+  });
+  const std::string text = GetOrAbort(send);
+  EXPECT_NE(text.find("wait for the server"), std::string::npos) << text;
   transport.Close();
-  EXPECT_EQ(GetOrAbort(send), TransportFailure::Cancelled);
+  EXPECT_EQ(FailureOf([&] { transport.Send("late"); }), TransportFailure::Cancelled);
   release.set_value();
 }
 

@@ -1,0 +1,23 @@
+#include "Ping.h"
+
+#include "Client.h"
+#include "Escape.h"
+
+namespace stanzer {
+
+HRESULT TPingHandler::get_NameSpace(BSTR* value) {
+  return kapi::Guard([&] { *value = kapi::AllocBStr(XMLNS_PING); });
+}
+
+HRESULT TPingHandler::OnExecute(IJabberPacket* packet) {
+  return kapi::Guard([&] {
+    if (!packet || !link_->stanzer || ReadValue(packet, &IJabberPacket::get_PacketType) != pktGet) return;
+    auto xml = ReadRef(packet, &IJabberPacket::get_XML);
+    if (!xml) return;
+    std::u16string answer = u"<iq type=\"result\" id=\"" + XMLEscape(Attribute(xml.Get(), u"id"), false) + u"\"";
+    if (auto from = Attribute(xml.Get(), u"from"); !from.empty()) answer += u" to=\"" + XMLEscape(from, false) + u"\"";
+    link_->stanzer->SendText(answer + u"/>");
+  });
+}
+
+}  // namespace stanzer

@@ -1,0 +1,150 @@
+// Time limits, the send queue and the orderly close of a Transport, against scripted peers.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "LoopbackPeer.h"
+#include "net/Socket.h"
+#include "net/StreamHeader.h"
+#include "net/Transport.h"
+
+using namespace stanzer::net;
+using namespace std::chrono_literals;
+
+namespace {
+
+ConnectOptions Loopback(unsigned short port) {
+  ConnectOptions options;
+  options.host = "127.0.0.1";
+  options.port = port;
+  return options;
+}
+
+// The error of action, or an empty failure text when there was none. The future guards
+// against a hang, which is the fault these tests look for.
+TransportError ErrorOf(const std::function<void()>& action) {
+  auto done = std::async(std::launch::async, [&]() -> TransportError {
+    try {
+      action();
+    } catch (const TransportError& error) {
+      return error;
+    }
+    return TransportError(TransportFailure::Error, "");
+  });
+  if (done.wait_for(20s) != std::future_status::ready) {
+    ADD_FAILURE() << "hung";
+    std::abort();
+  }
+  return done.get();
+}
+
+struct SilentPhase {
+  const char* name;
+  ProxyKind proxy;
+  bool tls;
+  const char* expected;
+};
+
+// A peer that accepts and then says nothing, at each step of connecting.
+TEST(TransportLimits, EachSilentPhaseTimesOutNamingIt) {
+  const SilentPhase phases[] = {
+      {"socks5", ProxyKind::Socks5, false, "timed out waiting for the proxy handshake"},
+      {"http", ProxyKind::HttpConnect, false, "timed out waiting for the proxy handshake"},
+      {"tls", ProxyKind::None, true, "timed out waiting for the TLS handshake"},
+      {"header", ProxyKind::None, false, "timed out waiting for the server's stream header"},
+  };
+  for (const auto& phase : phases) {
+    LoopbackPeer peer([](int fd) { LoopbackPeer::WaitForClose(fd); });
+    ConnectOptions options = Loopback(peer.port());
+    options.phaseTimeoutMs = 200;
+    options.tls.enabled = phase.tls;
+    if (phase.proxy != ProxyKind::None) options.proxy = {phase.proxy, "127.0.0.1", peer.port(), "", ""};
+    Transport transport;
+    const auto error = ErrorOf([&] {
+      transport.Connect(options);
+      transport.Send(BuildStreamHeader("localhost"));
+      transport.ReadStreamHeader();
+    });
+    EXPECT_EQ(error.failure(), TransportFailure::TimedOut) << phase.name << ": " << error.what();
+    EXPECT_NE(std::string(error.what()).find(phase.expected), std::string::npos) << phase.name << ": " << error.what();
+    transport.Close();
+  }
+}
+
+// A peer that opens the stream and then takes nothing more.
+TEST(TransportLimits, TextThePeerDoesNotTakeEndsTheReadLoop) {
+  std::promise<void> release;
+  LoopbackPeer peer([&](int fd) {
+    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
+    release.get_future().wait();
+  });
+  ConnectOptions options = Loopback(peer.port());
+  options.sendTimeoutMs = 200;
+  options.maxSendQueue = 64 << 20;
+  Transport transport;
+  transport.Connect(options);
+  transport.ReadStreamHeader();
+  // Far more than the socket buffers hold, so some of it stays queued.
+  for (int i = 0; i < 512; ++i) transport.Send(std::string(64 * 1024, 'x'));
+  const auto error = ErrorOf([&] { transport.ReadLoop([](std::string) {}); });
+  EXPECT_EQ(error.failure(), TransportFailure::TimedOut) << error.what();
+  EXPECT_NE(std::string(error.what()).find("to take what was sent"), std::string::npos) << error.what();
+  transport.Close();
+  release.set_value();
+}
+
+TEST(TransportLimits, CloseAfterSendingWritesTheQueueFirst) {
+  // More than the socket buffers take at once, so most of it is still queued at the close.
+  const std::string bulk(16 << 20, 'b');
+  std::promise<std::string> got;
+  LoopbackPeer peer([&](int fd) {
+    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
+    std::string received;
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+      if (count <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(count));
+      if (received.ends_with("</stream:stream>")) break;
+    }
+    got.set_value(received);
+  });
+  Transport transport;
+  ConnectOptions options = Loopback(peer.port());
+  options.maxSendQueue = 32 << 20;
+  transport.Connect(options);
+  transport.ReadStreamHeader();
+  auto loop = std::async(std::launch::async, [&] { transport.ReadLoop([](std::string) {}); });
+  transport.Send(bulk);
+  transport.Send("</stream:stream>");
+  transport.CloseAfterSending(10000, 0);
+  ASSERT_EQ(loop.wait_for(20s), std::future_status::ready);
+  loop.get();
+  transport.Close();
+  auto received = got.get_future().get();
+  EXPECT_EQ(received.size(), bulk.size() + 16);
+  EXPECT_TRUE(received.ends_with("</stream:stream>"));
+}
+
+TEST(TransportLimits, SocketHasKeepAliveOn) {
+  LoopbackPeer peer([](int fd) { LoopbackPeer::WaitForClose(fd); });
+  EventFd stop;
+  Socket socket(stop.fd());
+  socket.Connect("127.0.0.1", peer.port());
+  int on = 0, idle = 0;
+  socklen_t size = sizeof on;
+  ASSERT_EQ(::getsockopt(socket.fd(), SOL_SOCKET, SO_KEEPALIVE, &on, &size), 0);
+  size = sizeof idle;
+  ASSERT_EQ(::getsockopt(socket.fd(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size), 0);
+  EXPECT_EQ(on, 1);
+  // Well below the system's two hours, so a dead peer is found while the user still waits.
+  EXPECT_LE(idle, 300);
+  socket.Shutdown();
+}
+
+}  // namespace
