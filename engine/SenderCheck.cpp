@@ -46,7 +46,9 @@ bool IsRosterPushSender(IJID* from, const AccountAddresses& account) {
 
 bool IsAnswerSender(IJID* requestTo, IJID* from, const AccountAddresses& account) {
   const auto addressee = Folded(requestTo);
-  if (addressee.empty() || (!account.bare.empty() && addressee == account.bare)) return IsFromServer(from, account);
+  // The server speaks for itself and for our account, with or without a from.
+  if (addressee.empty() || (!account.bare.empty() && (addressee == account.bare || addressee == account.domain)))
+    return IsFromServer(from, account);
   return Folded(from) == addressee;
 }
 

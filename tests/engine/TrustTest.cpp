@@ -181,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Senders, AnswerSender,
                              // Asked somebody else: only they answer.
                              AnswerCase{"bob@example.org/pc", "bob@example.org/pc", true},
                              AnswerCase{"conference.example.org", "Conference.Example.org", true},
+                             // Asked our own server by name (a ping): it may leave its address out.
+                             AnswerCase{"example.org", "example.org", true}, AnswerCase{"example.org", "", true},
+                             AnswerCase{"example.org", "user@example.org/home", true},
+                             AnswerCase{"example.org", "mallory@evil.example", false},
                              // Local part and domain are matched without case, in any script; the resource exactly.
                              AnswerCase{"bob@exämple.org/PC", "BOB@EXÄMPLE.org/PC", true},
                              AnswerCase{"bob@example.org/pc", "bob@example.org/PC", false},
