@@ -9,20 +9,9 @@
 #include "ComponentLibrary.h"
 #include "Paths.h"
 #include "Registry.h"
+#include "kapi/QtString.h"
 
 namespace {
-
-QString ToQString(BSTR s) {
-  const std::u16string_view view = kapi::View(s);
-  return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
-}
-
-BSTR ToBStr(const QString& s) { return kapi::AllocBStr(s.toStdU16String()); }
-
-template <class T>
-void RequireOut(T* out) {
-  if (!out) throw kapi::Error("Null result pointer", E_POINTER);
-}
 
 // The library named by a component entry; a relative name is taken from the hive's folder.
 QString LibraryOfEntry(const Registry& registry, Registry::Hive hive, const QString& key) {
@@ -96,9 +85,9 @@ HRESULT TKAPIServices::ExecuteCommand(BSTR commandID) {
 
 HRESULT TKAPIServices::RegisterEventType(BSTR id, BSTR name, std::uint32_t icon, VARIANT_BOOL incomingOnly) {
   return kapi::Guard([&] {
-    auto type =
-        kapi::Make<TKAPIEventType>(ToQString(id), ToQString(name), QString(), icon, !FromVariantBool(incomingOnly));
-    if (OnEventTypeRegistered) OnEventTypeRegistered(ToQString(id), ToQString(name));
+    auto type = kapi::Make<TKAPIEventType>(kapi::ToQString(id), kapi::ToQString(name), QString(), icon,
+                                           !FromVariantBool(incomingOnly));
+    if (OnEventTypeRegistered) OnEventTypeRegistered(kapi::ToQString(id), kapi::ToQString(name));
     kapi::Check(event_types_->Add(type.Get()));
   });
 }
@@ -113,8 +102,9 @@ HRESULT TKAPIServices::WriteEventToDB(BSTR typeID, DATE timeStamp, KAPIHistoryEv
                                       BSTR text, BSTR field1, BSTR field2) {
   return kapi::Guard([&] {
     if (!OnWriteEventToDB) throw kapi::Error("The event database is not open");
-    OnWriteEventToDB(TKAPIHistoryRecord{ToQString(typeID), timeStamp, direction, ToQString(jid), ToQString(name),
-                                        ToQString(text), ToQString(field1), ToQString(field2)});
+    OnWriteEventToDB(TKAPIHistoryRecord{kapi::ToQString(typeID), timeStamp, direction, kapi::ToQString(jid),
+                                        kapi::ToQString(name), kapi::ToQString(text), kapi::ToQString(field1),
+                                        kapi::ToQString(field2)});
   });
 }
 
@@ -130,27 +120,27 @@ HRESULT TKAPIServices::RegisterEncryptor(IKAPIEncryptor* encryptor) {
 
 HRESULT TKAPIServices::GetVersion(KAPIVersionInfo* result) {
   return kapi::Guard([&] {
-    RequireOut(result);
-    result->MajorVersion = KAPI_MAJOR_VERSION;
-    result->MinorVersion = KAPI_MINOR_VERSION;
-    result->Build = KAPI_BUILD_NUMBER;
-    result->ReleaseState = kapi::AllocBStr(KAPI_RELEASE_STATE);
-    result->APIVersion = static_cast<std::uint32_t>(KAPI_API_VERSION);
+    KAPIVersionInfo& info = kapi::OutSlot(result);
+    info.MajorVersion = KAPI_MAJOR_VERSION;
+    info.MinorVersion = KAPI_MINOR_VERSION;
+    info.Build = KAPI_BUILD_NUMBER;
+    info.ReleaseState = kapi::AllocBStr(KAPI_RELEASE_STATE);
+    info.APIVersion = static_cast<std::uint32_t>(KAPI_API_VERSION);
   });
 }
 
 HRESULT TKAPIServices::LogMessage(BSTR text) {
   return kapi::Guard([&] {
-    if (OnLogMessage) OnLogMessage(ToQString(text));
+    if (OnLogMessage) OnLogMessage(kapi::ToQString(text));
   });
 }
 
 HRESULT TKAPIServices::RegisterHotkey(BSTR id, BSTR name, BSTR defaultKey, IKAPIHotKey* hotKey) {
   return kapi::Guard([&] {
     TKAPIHotKey record;
-    record.ID = ToQString(id);
-    record.Name = ToQString(name);
-    record.HotKey = TextToHotKey(ToQString(defaultKey));
+    record.ID = kapi::ToQString(id);
+    record.Name = kapi::ToQString(name);
+    record.HotKey = TextToHotKey(kapi::ToQString(defaultKey));
     record.Callback = hotKey;
     record.Index = hot_key_facility_->Register(record.HotKey);
     hot_keys_.push_back(std::move(record));
@@ -158,10 +148,7 @@ HRESULT TKAPIServices::RegisterHotkey(BSTR id, BSTR name, BSTR defaultKey, IKAPI
 }
 
 HRESULT TKAPIServices::get_ClientID(BSTR* value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    *value = ToBStr(client_id_);
-  });
+  return kapi::Guard([&] { kapi::Return(client_id_, value); });
 }
 
 HRESULT TKAPIServices::RegisterClassFactory(IKAPIClassFactory* classFactory) {
@@ -197,61 +184,43 @@ HRESULT TKAPIServices::CreateInstance(BSTR id, IUnknown** result) {
 }
 
 HRESULT TKAPIServices::get_APIVersion(std::int32_t* value) {
-  return kapi::Guard([&] { *value = KAPI_API_VERSION; });
+  return kapi::Guard([&] { kapi::Return(std::int32_t{KAPI_API_VERSION}, value); });
 }
 
 HRESULT TKAPIServices::get_MajorVersion(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(KAPI_MAJOR_VERSION); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(KAPI_MAJOR_VERSION), value); });
 }
 
 HRESULT TKAPIServices::get_MinorVersion(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(KAPI_MINOR_VERSION); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(KAPI_MINOR_VERSION), value); });
 }
 
 HRESULT TKAPIServices::get_BuildNumber(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(KAPI_BUILD_NUMBER); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(KAPI_BUILD_NUMBER), value); });
 }
 
 HRESULT TKAPIServices::get_ReleaseState(BSTR* value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    *value = kapi::AllocBStr(KAPI_RELEASE_STATE);
-  });
+  return kapi::Guard([&] { kapi::Return(KAPI_RELEASE_STATE, value); });
 }
 
 HRESULT TKAPIServices::get_Stanzer(IStanzer** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(stanzer_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(stanzer_, value); });
 }
 
 HRESULT TKAPIServices::get_EventTypes(IKAPIEventTypes** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(event_types_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(event_types_, value); });
 }
 
 HRESULT TKAPIServices::get_Commands(IKAPICommands** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(commands_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(commands_, value); });
 }
 
 HRESULT TKAPIServices::get_Branding(IKAPIBranding** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(branding_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(branding_, value); });
 }
 
 HRESULT TKAPIServices::get_CurrentContext(IKAPICommandContext** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(current_context_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(current_context_, value); });
 }
 
 HRESULT TKAPIServices::put_CurrentContext(IKAPICommandContext* value) {
@@ -259,17 +228,11 @@ HRESULT TKAPIServices::put_CurrentContext(IKAPICommandContext* value) {
 }
 
 HRESULT TKAPIServices::get_Menus(IKAPIMenus** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(menus_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(menus_, value); });
 }
 
 HRESULT TKAPIServices::get_ImageManager(IKAPIImageManager** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(image_manager_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(image_manager_, value); });
 }
 
 // needs the main window (the focused contact list and its selection)
