@@ -1,6 +1,6 @@
 #include "core/Autostart.h"
 
-#include "plugins/Paths.h"
+#include "core/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/HiveAccess.h"
 
-#include "plugins/Registry.h"
+#include "core/Registry.h"
 
 namespace HiveAccess {
 namespace {

@@ -1,4 +1,4 @@
-// Shorthands for single values of the two registry hives (plugins/Registry.h): the machine hive
+// Shorthands for single values of the two registry hives (core/Registry.h): the machine hive
 // (installation data, read-only for the program) and the user hive. Key paths use backslashes
 // ("Software\Kestrum").
 #pragma once

@@ -3,7 +3,7 @@
 #include "core/Autostart.h"
 #include "core/HiveAccess.h"
 #include "core/IniFile.h"
-#include "plugins/Paths.h"
+#include "core/Paths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

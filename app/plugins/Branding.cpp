@@ -1,4 +1,4 @@
-#include "Branding.h"
+#include "plugins/Branding.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -1,4 +1,4 @@
-#include "ComponentLibrary.h"
+#include "plugins/ComponentLibrary.h"
 
 #include <dlfcn.h>
 

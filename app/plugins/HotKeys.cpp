@@ -1,4 +1,4 @@
-#include "HotKeys.h"
+#include "plugins/HotKeys.h"
 
 #include <array>
 

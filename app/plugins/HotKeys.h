@@ -47,10 +47,10 @@ class THotKeyFacility {
  public:
   virtual ~THotKeyFacility() = default;
   // Grabs code (0 grabs nothing) and answers the index presses are reported with.
-  virtual std::uint16_t Register(THotKeyCode /*code*/) { return ++last_index_; }
+  virtual std::uint16_t Register(THotKeyCode /*code*/) { return ++lastIndex_; }
   // Grabs a new code for an index already handed out.
   virtual void Change(std::uint16_t /*index*/, THotKeyCode /*code*/) {}
 
  private:
-  std::uint16_t last_index_ = 0;
+  std::uint16_t lastIndex_ = 0;
 };

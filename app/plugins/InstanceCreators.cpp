@@ -1,4 +1,4 @@
-#include "InstanceCreators.h"
+#include "plugins/InstanceCreators.h"
 
 #include <atomic>
 

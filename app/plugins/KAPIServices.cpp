@@ -1,4 +1,4 @@
-#include "KAPIServices.h"
+#include "plugins/KAPIServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,10 +6,10 @@
 
 #include <random>
 
-#include "ComponentLibrary.h"
-#include "Paths.h"
-#include "Registry.h"
+#include "core/Paths.h"
+#include "core/Registry.h"
 #include "kapi/QtString.h"
+#include "plugins/ComponentLibrary.h"
 
 namespace {
 
@@ -55,10 +55,10 @@ QString EstablishClientID() {
 
 TKAPIServices::TKAPIServices()
     : LocalText(&TKAPIServices::DefaultLocalText),
-      client_id_(EstablishClientID()),
-      event_types_(kapi::Make<TKAPIEventTypes>()),
-      hot_key_facility_(std::make_unique<THotKeyFacility>()),
-      program_folder_(DefaultProgramFolder()) {}
+      clientId_(EstablishClientID()),
+      eventTypes_(kapi::Make<TKAPIEventTypes>()),
+      hotKeyFacility_(std::make_unique<THotKeyFacility>()),
+      programFolder_(DefaultProgramFolder()) {}
 
 QString TKAPIServices::DefaultLocalText(const QString& key) {
   if (key == QLatin1String("SComponentAlreadyInstalled")) return QStringLiteral("This component is already installed.");
@@ -79,7 +79,7 @@ HRESULT TKAPIServices::ExecuteCommand(BSTR commandID) {
     if (!command) return;
     kapi::ComPtr<IKAPICommandTarget> target;
     kapi::Check(command->get_CommandTarget(target.Out()));
-    if (target) kapi::Check(target->OnExecute(commandID, current_context_.Get()));
+    if (target) kapi::Check(target->OnExecute(commandID, currentContext_.Get()));
   });
 }
 
@@ -88,7 +88,7 @@ HRESULT TKAPIServices::RegisterEventType(BSTR id, BSTR name, std::uint32_t icon,
     auto type = kapi::Make<TKAPIEventType>(kapi::ToQString(id), kapi::ToQString(name), QString(), icon,
                                            !FromVariantBool(incomingOnly));
     if (OnEventTypeRegistered) OnEventTypeRegistered(kapi::ToQString(id), kapi::ToQString(name));
-    kapi::Check(event_types_->Add(type.Get()));
+    kapi::Check(eventTypes_->Add(type.Get()));
   });
 }
 
@@ -142,19 +142,19 @@ HRESULT TKAPIServices::RegisterHotkey(BSTR id, BSTR name, BSTR defaultKey, IKAPI
     record.Name = kapi::ToQString(name);
     record.HotKey = TextToHotKey(kapi::ToQString(defaultKey));
     record.Callback = hotKey;
-    record.Index = hot_key_facility_->Register(record.HotKey);
-    hot_keys_.push_back(std::move(record));
+    record.Index = hotKeyFacility_->Register(record.HotKey);
+    hotKeys_.push_back(std::move(record));
   });
 }
 
 HRESULT TKAPIServices::get_ClientID(BSTR* value) {
-  return kapi::Guard([&] { kapi::Return(client_id_, value); });
+  return kapi::Guard([&] { kapi::Return(clientId_, value); });
 }
 
 HRESULT TKAPIServices::RegisterClassFactory(IKAPIClassFactory* classFactory) {
   return kapi::Guard([&] {
     if (!classFactory) throw kapi::Error("Cannot register a nil class factory", E_INVALIDARG);
-    const std::lock_guard lock(factories_mutex_);
+    const std::lock_guard lock(factoriesMutex_);
     factories_.emplace_back(classFactory);
   });
 }
@@ -165,7 +165,7 @@ HRESULT TKAPIServices::CreateInstance(BSTR id, IUnknown** result) {
   return kapi::Guard([&] {
     std::vector<kapi::ComPtr<IKAPIClassFactory>> factories;
     {
-      const std::lock_guard lock(factories_mutex_);
+      const std::lock_guard lock(factoriesMutex_);
       factories = factories_;
     }
     for (const auto& factory : factories) {
@@ -208,7 +208,7 @@ HRESULT TKAPIServices::get_Stanzer(IStanzer** value) {
 }
 
 HRESULT TKAPIServices::get_EventTypes(IKAPIEventTypes** value) {
-  return kapi::Guard([&] { kapi::Return(event_types_, value); });
+  return kapi::Guard([&] { kapi::Return(eventTypes_, value); });
 }
 
 HRESULT TKAPIServices::get_Commands(IKAPICommands** value) {
@@ -220,11 +220,11 @@ HRESULT TKAPIServices::get_Branding(IKAPIBranding** value) {
 }
 
 HRESULT TKAPIServices::get_CurrentContext(IKAPICommandContext** value) {
-  return kapi::Guard([&] { kapi::Return(current_context_, value); });
+  return kapi::Guard([&] { kapi::Return(currentContext_, value); });
 }
 
 HRESULT TKAPIServices::put_CurrentContext(IKAPICommandContext* value) {
-  return kapi::Guard([&] { current_context_ = value; });
+  return kapi::Guard([&] { currentContext_ = value; });
 }
 
 HRESULT TKAPIServices::get_Menus(IKAPIMenus** value) {
@@ -232,7 +232,7 @@ HRESULT TKAPIServices::get_Menus(IKAPIMenus** value) {
 }
 
 HRESULT TKAPIServices::get_ImageManager(IKAPIImageManager** value) {
-  return kapi::Guard([&] { kapi::Return(image_manager_, value); });
+  return kapi::Guard([&] { kapi::Return(imageManager_, value); });
 }
 
 // needs the main window (the focused contact list and its selection)
@@ -344,20 +344,20 @@ void TKAPIServices::UninstallComponent(const QString& id) {
 // Hot keys ------------------------------------------------------------------------------------
 
 void TKAPIServices::SetHotKeyFacility(std::unique_ptr<THotKeyFacility> facility) {
-  hot_key_facility_ = facility ? std::move(facility) : std::make_unique<THotKeyFacility>();
+  hotKeyFacility_ = facility ? std::move(facility) : std::make_unique<THotKeyFacility>();
 }
 
 void TKAPIServices::ChangeHotKey(const QString& id, const QString& text) {
-  for (auto& record : hot_keys_) {
+  for (auto& record : hotKeys_) {
     if (record.ID != id) continue;
     record.HotKey = TextToHotKey(text);
-    hot_key_facility_->Change(record.Index, record.HotKey);
+    hotKeyFacility_->Change(record.Index, record.HotKey);
   }
 }
 
 void TKAPIServices::HotKeyPressed(std::uint16_t index) {
   // Copies: a callback may register further hot keys.
-  const std::vector<TKAPIHotKey> records = hot_keys_;
+  const std::vector<TKAPIHotKey> records = hotKeys_;
   for (const auto& record : records) {
     if (record.Index != index || !record.Callback) continue;
     const kapi::BStr id(record.ID.toStdU16String());
@@ -367,21 +367,14 @@ void TKAPIServices::HotKeyPressed(std::uint16_t index) {
 
 // Branding and folders ------------------------------------------------------------------------
 
-QString TKAPIServices::DefaultProgramFolder() {
-  QString folder = qEnvironmentVariable("KESTRUM_DATA_DIR");
-  if (folder.isEmpty()) {
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    folder = QDir::cleanPath(QFileInfo(exe).absolutePath() + QStringLiteral("/../share/kestrum"));
-  }
-  return QDir::cleanPath(folder) + QLatin1Char('/');
-}
+QString TKAPIServices::DefaultProgramFolder() { return Paths::ProgramDir() + QLatin1Char('/'); }
 
 void TKAPIServices::SetProgramFolder(const QString& folder) {
-  program_folder_ = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  programFolder_ = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 void TKAPIServices::LoadBranding() {
-  branding_ = kapi::Make<TBranding>(ReadBrandingFile(program_folder_ + QStringLiteral("Branding/branding.xml")));
+  branding_ = kapi::Make<TBranding>(ReadBrandingFile(programFolder_ + QStringLiteral("Branding/branding.xml")));
 }
 
 QString TKAPIServices::CreateAppDataFolder() {
@@ -389,6 +382,6 @@ QString TKAPIServices::CreateAppDataFolder() {
   const QString appName = branding_->Data().AppName;
   if (!IsValidProgID(appName) || appName == QLatin1String(".") || appName == QLatin1String(".."))
     throw kapi::Error("The application name cannot name a folder: " + appName.toStdString());
-  app_data_folder_ = Paths::AppDataDir(appName) + QLatin1Char('/');
-  return app_data_folder_;
+  appDataFolder_ = Paths::AppDataDir(appName) + QLatin1Char('/');
+  return appDataFolder_;
 }

@@ -1,6 +1,8 @@
 #include "core/IniFile.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +87,7 @@ TEST(IniFileTest, ALineBreakInAValueCannotSplitTheEntry) {
 }
 
 TEST(IniFileTest, SavesAndLoadsUtf8) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   const QString path = home.Path("lang.lng");
   TIniFile ini;
   ini.WriteString("Kestrum_Strings", "SGreeting", QString::fromUtf8("Grüße, 世界"));

@@ -3,7 +3,9 @@
 #include "core/HiveAccess.h"
 #include "core/TextFormat.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,7 @@ class LocalizationTest : public ::testing::Test {
     return l10n;
   }
 
-  TIsolatedHome home_;
+  kestrum::test::IsolatedHome home_;
 };
 
 TEST_F(LocalizationTest, ScanningReadsEveryLanguageFile) {

@@ -2,7 +2,9 @@
 
 #include "core/HiveAccess.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,7 @@ TEST(PasswordCipherTest, TextThatIsNotBase64DeciphersToNothing) {
 }
 
 TEST(PasswordCipherTest, KeyTextComesFromTheMachineHiveWhenSet) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   EXPECT_EQ(TPasswordCipher::InstalledKeyText(), QString::fromLatin1(TPasswordCipher::kBuiltInKeyText));
   EXPECT_EQ(QString::fromLatin1(TPasswordCipher::kBuiltInKeyText).size(), 34);
 

@@ -1,6 +1,7 @@
 #include "history/EventStore.h"
 
 #include "history/TimeStamp.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 #include <algorithm>
 #include <memory>
 #include <random>
-
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

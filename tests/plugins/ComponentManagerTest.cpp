@@ -1,5 +1,5 @@
 #include "PluginTestEnvironment.h"
-#include "plugins/Registry.h"
+#include "core/Registry.h"
 
 namespace {
 

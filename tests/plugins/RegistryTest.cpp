@@ -1,7 +1,7 @@
 #include <QFile>
 
 #include "PluginTestEnvironment.h"
-#include "plugins/Registry.h"
+#include "core/Registry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "PluginTestEnvironment.h"
-#include "plugins/Registry.h"
+#include "core/Registry.h"
 
 namespace {
 

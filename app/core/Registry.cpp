@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "core/Registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Paths.h"
+#include "core/Paths.h"
 #include "kapi/Error.h"
 
 namespace {

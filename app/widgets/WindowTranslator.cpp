@@ -1,4 +1,4 @@
-#include "core/WindowTranslator.h"
+#include "widgets/WindowTranslator.h"
 
 #include "core/IniFile.h"
 #include "core/Localization.h"
