@@ -242,7 +242,7 @@ HRESULT TKAPIServices::get_SelectedItem(IJabberRosterItem** value) {
 }
 
 kapi::ComPtr<IUnknown> TKAPIServices::CreateObjectByID(const QString& id) {
-  const kapi::BStr bid(id.toStdU16String());
+  const kapi::BStr bid = kapi::ToBStr(id);
   kapi::ComPtr<IUnknown> object;
   kapi::Check(CreateInstance(bid.Get(), object.Out()));
   return object;
@@ -360,7 +360,7 @@ void TKAPIServices::HotKeyPressed(std::uint16_t index) {
   const std::vector<TKAPIHotKey> records = hotKeys_;
   for (const auto& record : records) {
     if (record.Index != index || !record.Callback) continue;
-    const kapi::BStr id(record.ID.toStdU16String());
+    const kapi::BStr id = kapi::ToBStr(record.ID);
     kapi::Check(record.Callback->Pressed(id.Get()));
   }
 }
