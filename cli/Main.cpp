@@ -12,6 +12,8 @@
 #include "CliSession.h"
 #include "plugins/KAPIServices.h"
 
+using namespace kestrum;
+
 namespace {
 
 std::string FirstLine(std::istream& in) {

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+namespace kestrum {
+
 namespace Autostart {
 namespace {
 
@@ -43,3 +45,5 @@ void SetEnabled(const QString& entryPath, bool enabled, const QString& programPa
 }
 
 }  // namespace Autostart
+
+}  // namespace kestrum

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace kestrum {
+
 namespace HiveAccess {
 
 enum class Hive { Machine, User };
@@ -16,3 +18,5 @@ QVariant ReadValue(Hive hive, const QString& key, const QString& name, const QVa
 void WriteValue(Hive hive, const QString& key, const QString& name, const QVariant& value);
 
 }  // namespace HiveAccess
+
+}  // namespace kestrum

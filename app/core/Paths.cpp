@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace kestrum {
+
 namespace Paths {
 namespace {
 
@@ -52,3 +54,5 @@ QString AppDataDir(const QString& appName) {
 }
 
 }  // namespace Paths
+
+}  // namespace kestrum

@@ -10,6 +10,8 @@
 #include "core/Paths.h"
 #include "kapi/Error.h"
 
+namespace kestrum {
+
 namespace {
 
 // QSettings separates groups with '/'; the registry paths of the program use '\'.
@@ -91,3 +93,5 @@ void Registry::Sync() {
   if (settings_->status() != QSettings::NoError)
     throw kapi::Error("Could not write the registry file " + settings_->fileName().toStdString());
 }
+
+}  // namespace kestrum

@@ -1,5 +1,7 @@
 #include "core/SettingKeys.h"
 
+namespace kestrum {
+
 namespace {
 
 const TSettingKey kRemote[] = {
@@ -125,3 +127,5 @@ void WriteSettingKeys(const TSettings& settings, TXMLSettings& xml, TSettingGrou
                key.member);
   }
 }
+
+}  // namespace kestrum

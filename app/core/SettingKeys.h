@@ -10,6 +10,8 @@
 
 #include "core/Settings.h"
 
+namespace kestrum {
+
 struct TSettingKey {
   using Member = std::variant<bool TSettings::*, int TSettings::*, std::uint8_t TSettings::*, QString TSettings::*>;
   const char* name;
@@ -31,3 +33,5 @@ std::span<const TSettingKey> SettingKeys(TSettingGroup group);
 // Sets each value of the group from the current section; an absent section gives the defaults.
 void ReadSettingKeys(TSettings& settings, const TXMLSettings& xml, bool sectionPresent, TSettingGroup group);
 void WriteSettingKeys(const TSettings& settings, TXMLSettings& xml, TSettingGroup group);
+
+}  // namespace kestrum

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace kestrum {
+
 namespace {
 
 TSettings* g_instance = nullptr;
@@ -484,3 +486,5 @@ QString TSettings::ChooseEmoticonScheme(const QStringList& knownSchemes) {
   emoticonScheme = knownSchemes.first();
   return emoticonScheme;
 }
+
+}  // namespace kestrum

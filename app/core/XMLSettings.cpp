@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace kestrum {
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
@@ -268,3 +270,5 @@ int TXMLSettings::ReadInteger(const QString& name) const {
 }
 
 bool TXMLSettings::ReadBool(const QString& name) const { return CurrentElement()->FirstChild(name) != nullptr; }
+
+}  // namespace kestrum

@@ -2,6 +2,8 @@
 
 #include "kapi/QtString.h"
 
+namespace kestrum {
+
 HRESULT TKAPIEventType::get_ID(BSTR* value) {
   return kapi::Guard([&] { kapi::Return(id_, value); });
 }
@@ -92,3 +94,5 @@ const TKestrumEventTypeInfo* FindKestrumEventType(const QString& id) {
     if (id == QString::fromUtf16(info.ID)) return &info;
   return nullptr;
 }
+
+}  // namespace kestrum

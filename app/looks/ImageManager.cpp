@@ -5,6 +5,8 @@
 #include "kapi/QtString.h"
 #include "looks/IconSetImages.h"
 
+namespace kestrum {
+
 namespace {
 
 // The integer an index variant holds, or none for a text (and a failure for anything else).
@@ -103,3 +105,5 @@ HRESULT TKAPIImageManager::ImageIndex(BSTR id, std::int32_t* result) {
     *result = manager_.ImageIndex(kapi::ToQString(id));
   });
 }
+
+}  // namespace kestrum

@@ -7,6 +7,8 @@
 
 #include "kapi/QtString.h"
 
+namespace kestrum {
+
 namespace {
 
 bool IsTrue(const QString& text) { return text.trimmed() == QLatin1String("true"); }
@@ -137,3 +139,5 @@ HRESULT TBranding::get_AppLongName(BSTR* value) {
 HRESULT TBranding::get_AboutInfo(BSTR* value) {
   return kapi::Guard([&] { kapi::Return(data_.AboutInfo, value); });
 }
+
+}  // namespace kestrum

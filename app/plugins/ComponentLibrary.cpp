@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+namespace kestrum {
+
 TComponentLibrary OpenComponentLibrary(const QString& fileName) {
   const QByteArray path = fileName.toLocal8Bit();
   // No dlclose anywhere: see the header.
@@ -32,3 +34,5 @@ QString ComponentLibraryProgID(const TComponentLibrary& library) {
 bool IsValidProgID(const QString& progID) {
   return !progID.trimmed().isEmpty() && !progID.contains(QLatin1Char('\\')) && !progID.contains(QLatin1Char('/'));
 }
+
+}  // namespace kestrum

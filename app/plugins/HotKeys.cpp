@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace kestrum {
+
 namespace {
 
 struct KeyName {
@@ -87,3 +89,5 @@ QString HotKeyToText(THotKeyCode code) {
     if (HotKeyModifiers(code) & modifier.flag) text += QLatin1String(modifier.name) + QLatin1Char('+');
   return text + key;
 }
+
+}  // namespace kestrum

@@ -8,6 +8,8 @@
 
 #include "tlb/KAPI.h"
 
+namespace kestrum {
+
 // A key code: the virtual key in the low word, the modifier flags in the high word. Virtual
 // keys use the classic PC numbering (0x20 space, 0x08 backspace, 'A'..'Z', 0x70 F1), which
 // the X11 facility maps to key symbols.
@@ -54,3 +56,5 @@ class THotKeyFacility {
  private:
   std::uint16_t lastIndex_ = 0;
 };
+
+}  // namespace kestrum

@@ -4,6 +4,8 @@
 
 #include "kapi/QtString.h"
 
+namespace kestrum {
+
 namespace {
 
 std::atomic<IKAPIServices*> g_services{nullptr};
@@ -67,3 +69,5 @@ kapi::ComPtr<ISMSNumber> NewSMSNumber(const QString& country, const QString& are
   kapi::Check(sms->Parse(bcountry.Get(), barea.Get(), bnumber.Get()));
   return sms;
 }
+
+}  // namespace kestrum

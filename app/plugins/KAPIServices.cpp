@@ -11,6 +11,8 @@
 #include "kapi/QtString.h"
 #include "plugins/ComponentLibrary.h"
 
+namespace kestrum {
+
 namespace {
 
 // The library named by a component entry; a relative name is taken from the hive's folder.
@@ -385,3 +387,5 @@ QString TKAPIServices::CreateAppDataFolder() {
   appDataFolder_ = Paths::AppDataDir(appName) + QLatin1Char('/');
   return appDataFolder_;
 }
+
+}  // namespace kestrum

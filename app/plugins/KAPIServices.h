@@ -17,6 +17,8 @@
 #include "tlb/Jabber.h"
 #include "tlb/KAPI.h"
 
+namespace kestrum {
+
 // Registry key of the component entries, in both hives.
 inline const QString kComponentsKey = QStringLiteral("Software\\Kestrum\\Components");
 
@@ -153,3 +155,8 @@ class TKAPIServices final : public kapi::Object<IKAPIServices> {
 // machine hive when an installation put one there, else from the user hive, where a new one
 // (40 upper-case hexadecimal digits) is stored on first use.
 QString EstablishClientID();
+
+}  // namespace kestrum
+
+// The engine's tests still name the services object unqualified; they move with their next pass.
+using kestrum::TKAPIServices;

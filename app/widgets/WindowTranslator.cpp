@@ -20,6 +20,8 @@
 #include <functional>
 #include <vector>
 
+namespace kestrum {
+
 namespace {
 
 const QString kCaption = QStringLiteral("Caption");
@@ -145,3 +147,5 @@ void TranslateWindowCaption(QWidget* window, const QString& className) {
   if (!language) return;
   TLngINISupp(language->fileName).ApplyCaption(window, className);
 }
+
+}  // namespace kestrum

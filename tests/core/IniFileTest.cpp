@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kestrum;
+
 namespace {
 
 const char* const kSample =

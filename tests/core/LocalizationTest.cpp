@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kestrum;
+
 namespace {
 
 class LocalizationTest : public ::testing::Test {

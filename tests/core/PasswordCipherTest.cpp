@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kestrum;
+
 namespace {
 
 // Computed outside the program: Python's "cryptography" package running Blowfish ECB over the

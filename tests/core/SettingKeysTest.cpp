@@ -8,6 +8,8 @@
 #include "support/IsolatedHome.h"
 #include "support/QtPrinters.h"
 
+using namespace kestrum;
+
 namespace {
 
 template <class... F>

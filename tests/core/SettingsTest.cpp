@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+using namespace kestrum;
+
 namespace {
 
 class SettingsTest : public ::testing::Test {

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+using namespace kestrum;
+
 namespace {
 
 TEST(XMLSettingsTest, WritesTheIndentedFormWithCrLf) {

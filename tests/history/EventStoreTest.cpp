@@ -15,6 +15,8 @@
 #include <memory>
 #include <random>
 
+using namespace kestrum;
+
 namespace {
 
 constexpr std::int32_t kIncoming = 0;

@@ -1,6 +1,8 @@
 #include "PluginTestEnvironment.h"
 #include "core/Registry.h"
 
+using namespace kestrum;
+
 namespace {
 
 using ComponentManagerTest = PluginTest;

@@ -13,6 +13,8 @@
 #include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
+using namespace kestrum;
+
 class PluginTest : public ::testing::Test {
  protected:
   PluginTest() {

@@ -3,6 +3,8 @@
 #include "PluginTestEnvironment.h"
 #include "core/Registry.h"
 
+using namespace kestrum;
+
 namespace {
 
 using RegistryTest = PluginTest;

@@ -8,6 +8,8 @@
 #include "PluginTestEnvironment.h"
 #include "core/Registry.h"
 
+using namespace kestrum;
+
 namespace {
 
 using ServicesTest = PluginTest;

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace kestrum;
+
 using kestrum::test::WriteFile;
 
 // Runs the event loop until the player's batch has ended (its end arrives as a queued call).

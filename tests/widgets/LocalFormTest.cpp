@@ -13,6 +13,8 @@
 #include "support/QtPrinters.h"
 #include "widgets/WindowGeometryStore.h"
 
+using namespace kestrum;
+
 namespace {
 
 using kestrum::TLocalForm;

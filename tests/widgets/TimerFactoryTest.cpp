@@ -7,6 +7,8 @@
 
 #include "support/FakeTimerFactory.h"
 
+using namespace kestrum;
+
 namespace {
 
 using namespace std::chrono_literals;

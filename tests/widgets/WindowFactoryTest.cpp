@@ -7,6 +7,8 @@
 
 #include "widgets/TLocalForm.h"
 
+using namespace kestrum;
+
 namespace {
 
 using kestrum::TLocalForm;

@@ -24,6 +24,8 @@
 
 #include <sys/stat.h>
 
+using namespace kestrum;
+
 namespace {
 
 // A window with one component of every kind the translator knows.
