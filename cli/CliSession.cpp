@@ -106,7 +106,7 @@ ComPtr<IJID> CliSession::ParseJID(const std::string& text) {
   auto value = BStr::FromUtf8(text);
   Check(jid->Parse(value.Get()));
   // Text that is no address is refused, never sent on as some other address.
-  if (!Value(jid.Get(), &IJID::Validate)) throw UsageError("not a JID: " + text);
+  if (!ReadValue(jid.Get(), &IJID::Validate)) throw UsageError("not a JID: " + text);
   return jid;
 }
 
