@@ -12,6 +12,7 @@
 #include "Auth.h"
 #include "ConnThread.h"
 #include "Escape.h"
+#include "HandlerFailure.h"
 #include "InstanceCreators.h"
 #include "Message.h"
 #include "NameSpaceConsts.h"
@@ -30,6 +31,12 @@ bool IsIgnoredRootElement(std::u16string_view name) { return name == u"stream:er
 std::string Narrow(std::u16string_view text) { return kapi::Utf16ToUtf8(text); }
 
 std::uint16_t PortNumber(std::int32_t port) { return port > 0 && port <= 65535 ? static_cast<std::uint16_t>(port) : 0; }
+
+// Our stream error with the given condition, and our closing tag.
+std::u16string StreamErrorText(std::u16string_view condition) {
+  return u"<stream:error><" + std::u16string(condition) +
+         u" xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error></stream:stream>";
+}
 
 }  // namespace
 
@@ -81,9 +88,7 @@ void TStanzer::Reset() {
   roster_ = kapi::Make<TJabberRoster>(link_);
   server_->ClearObject();
   ClearObject();
-  receiveBuffer_.clear();
-  elementStack_ = nullptr;  // made afresh when the next text is parsed
-  resultList_ = nullptr;
+  streamReader_.Clear();
   name_ = u"Kestrum Client";
   obType_ = otUser;
   subType_ = u"client";
@@ -130,41 +135,82 @@ void TStanzer::NotifyRosterItem(IJabberRosterItem* item) {
 // Routing of received text
 
 void TStanzer::ReceiveChunk(const std::u16string& chunk) {
-  BStr text(chunk);
-  Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 0); });
-  receiveBuffer_ += chunk;
-  if (!receiveBuffer_.empty() && receiveBuffer_.back() == u'>') ProcessBuffer();
+  try {
+    BStr text(chunk);
+    Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 0); });
+  } catch (const std::exception& error) {
+    // The trace failing must not cost the stanzas in the text.
+    ReportHandlerFailure("received text", error.what());
+  }
+  streamReader_.Append(chunk);
+  ProcessBuffer();
 }
 
 void TStanzer::ProcessBuffer() {
-  if (receiveBuffer_ == u"</stream:stream>") return;
   auto parser = NewXMLParser();
-  if (!elementStack_ || Count(elementStack_.Get()) == 0) {
-    elementStack_ = NewXMLElementList();
-    resultList_ = NewXMLElementList();
+  std::u16string_view stanza;
+  for (;;) {
+    // A notifier may reset the connection meanwhile; the reader is then empty and says so.
+    switch (streamReader_.Next(stanza)) {
+      case StreamReader::Result::NeedMore:
+        return;
+      case StreamReader::Result::Stanza:
+        DispatchStanza(parser.Get(), stanza);
+        break;
+      case StreamReader::Result::Closed:
+        EndStream(jcsCommError, u"</stream:stream>", "closed by the server");
+        return;
+      case StreamReader::Result::NotWellFormed:
+        EndStream(jcsCommStreamError, StreamErrorText(u"not-well-formed"),
+                  "the server's stream is not well-formed XML: " + streamReader_.Problem());
+        return;
+      case StreamReader::Result::PolicyViolation:
+        EndStream(jcsCommStreamError, StreamErrorText(u"policy-violation"),
+                  "the server passed a limit: " + streamReader_.Problem());
+        return;
+    }
   }
-  BStr text(receiveBuffer_);
-  receiveBuffer_.clear();
-  Check(parser->ParseFragment(text.Get(), elementStack_.Get(), resultList_.Get()));
-  if (Count(elementStack_.Get()) != 0) return;  // a stanza is still open
+}
 
-  // The batch is complete: the lists are not needed any more (the next text starts new ones),
-  // and a notifier may cause a reset meanwhile.
-  auto batch = std::exchange(resultList_, nullptr);
-  elementStack_ = nullptr;
-  const auto count = Count(batch.Get());
-  std::u16string unknownRoot;
-  for (std::int32_t i = 0; i < count; ++i) {
-    auto element = Item(batch.Get(), i);
+void TStanzer::DispatchStanza(IXMLParser* parser, std::u16string_view text) {
+  const char* what = "a stanza";
+  try {
+    ComPtr<IXMLElement> element;
+    {
+      BStr data(text);
+      Check(parser->Parse(data.Get(), element.Out()));
+    }
+    if (!element) return;
     const auto name = Read(element.Get(), &IXMLElement::get_Name);
     if (name != u"message" && name != u"presence" && name != u"iq") {
-      // An unexpected element must not take the stanzas after it down with it.
-      if (!IsIgnoredRootElement(name) && unknownRoot.empty()) unknownRoot = name;
-      continue;
+      if (!IsIgnoredRootElement(name)) throw kapi::Error("Jabber Protocol: Invalid Root Element Name");
+      return;
     }
+    what = name == u"message" ? "a message" : name == u"presence" ? "a presence" : "an info query";
     Dispatch(element.Get(), name);
+  } catch (const std::exception& error) {
+    // Only this stanza's remaining notifiers are lost; the stream goes on.
+    ReportHandlerFailure(what, error.what());
   }
-  if (!unknownRoot.empty()) throw kapi::Error("Jabber Protocol: Invalid Root Element Name");
+}
+
+void TStanzer::EndStream(JCStatus status, std::u16string_view farewell, const std::string& reason) {
+  try {
+    SendText(farewell);
+  } catch (const std::exception&) {
+    // A connection that cannot take the closing text is closed all the same.
+  }
+  // Reported the way a failed connection is: the reason in the log, the status to the notifiers.
+  qWarning("Stanzer: connection failed: %s", reason.c_str());
+  EndReader(false);
+  streamReader_.Clear();
+  try {
+    Notify<IJCErrorNotifier>([&](IJCErrorNotifier* n) { return n->OnError(status); });
+  } catch (const std::exception& error) {
+    ReportHandlerFailure("a connection error", error.what());
+  }
+  // A notifier may have connected again already; that new connection stays.
+  if (!reader_) Reset();
 }
 
 void TStanzer::Dispatch(IXMLElement* element, const std::u16string& name) {

@@ -14,6 +14,7 @@
 #include "Roster.h"
 #include "StanzerLink.h"
 #include "StreamLimits.h"
+#include "StreamReader.h"
 
 namespace stanzer {
 
@@ -128,6 +129,10 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
  private:
   void Reset();
   void ProcessBuffer();
+  // Parses one complete top-level element and routes it; a failure costs only this element.
+  void DispatchStanza(IXMLParser* parser, std::u16string_view text);
+  // Ends the stream after the server broke it: sends farewell, reports status and reason.
+  void EndStream(JCStatus status, std::u16string_view farewell, const std::string& reason);
   void Dispatch(IXMLElement* element, const std::u16string& name);
   void AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type);
   void UpdateRosterPresence(IJabberPresence* presence);
@@ -175,8 +180,7 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   kapi::ComPtr<TJabberRoster> roster_;
   kapi::ComPtr<TJabberObject> server_;
 
-  std::u16string receiveBuffer_;
-  kapi::ComPtr<IXMLElementList> elementStack_, resultList_;
+  StreamReader streamReader_{limits_};
 };
 
 }  // namespace stanzer
