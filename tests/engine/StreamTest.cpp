@@ -7,6 +7,8 @@
 namespace enginetest {
 namespace {
 
+using namespace std::string_literals;
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -89,8 +91,8 @@ TEST_P(NotWellFormed, EndsTheStreamAfterTheStanzasBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotWellFormed,
-    ::testing::Values(BrokenCase{"Nul", std::string("<message><body>a\0b", 18), "U+0000"},
-                      BrokenCase{"NulBetweenStanzas", std::string(" \0 ", 3), "U+0000"},
+    ::testing::Values(BrokenCase{"Nul", "<message><body>a\0b"s, "U+0000"},
+                      BrokenCase{"NulBetweenStanzas", " \0 "s, "U+0000"},
                       BrokenCase{"ControlCharacter", "<presence>\x01</presence>", "U+0001"},
                       BrokenCase{"NonCharacter", "<presence>\xEF\xBF\xBE</presence>", "U+FFFE"},
                       BrokenCase{"DuplicateAttribute", "<presence to='a' from='b' to='c'/>", "to appears twice"},
