@@ -147,47 +147,65 @@ void TStanzer::ReceiveChunk(const std::u16string& chunk) {
 }
 
 void TStanzer::ProcessBuffer() {
-  auto parser = NewXMLParser();
+  // The complete stanzas of the text lie in one stretch of it and are parsed together.
   std::u16string_view stanza;
-  for (;;) {
-    // A notifier may reset the connection meanwhile; the reader is then empty and says so.
-    switch (streamReader_.Next(stanza)) {
-      case StreamReader::Result::NeedMore:
-        return;
-      case StreamReader::Result::Stanza:
-        DispatchStanza(parser.Get(), stanza);
-        break;
-      case StreamReader::Result::Closed:
-        EndStream(jcsCommError, u"</stream:stream>", "closed by the server");
-        return;
-      case StreamReader::Result::NotWellFormed:
-        EndStream(jcsCommStreamError, StreamErrorText(u"not-well-formed"),
-                  "the server's stream is not well-formed XML: " + streamReader_.Problem());
-        return;
-      case StreamReader::Result::PolicyViolation:
-        EndStream(jcsCommStreamError, StreamErrorText(u"policy-violation"),
-                  "the server passed a limit: " + streamReader_.Problem());
-        return;
-    }
+  const char16_t* begin = nullptr;
+  const char16_t* end = nullptr;
+  auto result = streamReader_.Next(stanza);
+  for (; result == StreamReader::Result::Stanza; result = streamReader_.Next(stanza)) {
+    if (!begin) begin = stanza.data();
+    end = stanza.data() + stanza.size();
+  }
+  const auto generation = streamReader_.Generation();
+  if (begin) DispatchStanzas(std::u16string_view(begin, static_cast<std::size_t>(end - begin)));
+  // A notifier may have ended or reset the connection meanwhile; then nothing of this stream is left.
+  if (streamReader_.Generation() != generation) return;
+  switch (result) {
+    case StreamReader::Result::NeedMore:
+    case StreamReader::Result::Stanza:
+      return;
+    case StreamReader::Result::Closed:
+      EndStream(jcsCommError, u"</stream:stream>", "closed by the server");
+      return;
+    case StreamReader::Result::NotWellFormed:
+      EndStream(jcsCommStreamError, StreamErrorText(u"not-well-formed"),
+                "the server's stream is not well-formed XML: " + streamReader_.Problem());
+      return;
+    case StreamReader::Result::PolicyViolation:
+      EndStream(jcsCommStreamError, StreamErrorText(u"policy-violation"),
+                "the server passed a limit: " + streamReader_.Problem());
+      return;
   }
 }
 
-void TStanzer::DispatchStanza(IXMLParser* parser, std::u16string_view text) {
+void TStanzer::DispatchStanzas(std::u16string_view text) {
+  ComPtr<IXMLElementList> batch;
+  try {
+    auto parser = NewXMLParser();
+    auto stack = NewXMLElementList();
+    batch = NewXMLElementList();
+    BStr data(text);
+    Check(parser->ParseFragment(data.Get(), stack.Get(), batch.Get()));
+  } catch (const std::exception& error) {
+    ReportHandlerFailure("received stanzas", error.what());
+    return;
+  }
+  const auto generation = streamReader_.Generation();
+  const auto count = Count(batch.Get());
+  for (std::int32_t i = 0; i < count && streamReader_.Generation() == generation; ++i)
+    DispatchStanza(Item(batch.Get(), i).Get());
+}
+
+void TStanzer::DispatchStanza(IXMLElement* element) {
   const char* what = "a stanza";
   try {
-    ComPtr<IXMLElement> element;
-    {
-      BStr data(text);
-      Check(parser->Parse(data.Get(), element.Out()));
-    }
-    if (!element) return;
-    const auto name = Read(element.Get(), &IXMLElement::get_Name);
+    const auto name = Read(element, &IXMLElement::get_Name);
     if (name != u"message" && name != u"presence" && name != u"iq") {
       if (!IsIgnoredRootElement(name)) throw kapi::Error("Jabber Protocol: Invalid Root Element Name");
       return;
     }
     what = name == u"message" ? "a message" : name == u"presence" ? "a presence" : "an info query";
-    Dispatch(element.Get(), name);
+    Dispatch(element, name);
   } catch (const std::exception& error) {
     // Only this stanza's remaining notifiers are lost; the stream goes on.
     ReportHandlerFailure(what, error.what());

@@ -129,8 +129,10 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
  private:
   void Reset();
   void ProcessBuffer();
-  // Parses one complete top-level element and routes it; a failure costs only this element.
-  void DispatchStanza(IXMLParser* parser, std::u16string_view text);
+  // Parses complete top-level elements and routes them in order, until the stream is reset.
+  void DispatchStanzas(std::u16string_view text);
+  // Routes one element; a failure costs only this element.
+  void DispatchStanza(IXMLElement* element);
   // Ends the stream after the server broke it: sends farewell, reports status and reason.
   void EndStream(JCStatus status, std::u16string_view farewell, const std::string& reason);
   void Dispatch(IXMLElement* element, const std::u16string& name);

@@ -16,16 +16,19 @@ bool IsNameChar(char16_t c) {
   return !IsBlank(c) && c != u'<' && c != u'>' && c != u'/' && c != u'=' && c != u'\'' && c != u'"';
 }
 
+// A name character that needs no further look: printable ASCII other than the delimiters.
+bool IsPlainNameChar(char16_t c) { return c > 0x20 && c < 0x80 && IsNameChar(c); }
+
 // Characters that may not appear in XML at all, not even as references' results.
 bool IsForbidden(char16_t c) {
   return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
 }
 
-// The size of a UTF-16 unit in UTF-8; a surrogate pair counts four.
-int Utf8Size(char16_t c) {
-  if (c < 0x80) return 1;
-  if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return 2;
-  return 3;
+// The bytes a UTF-16 unit takes in UTF-8 beyond one; a surrogate pair takes four in all.
+std::int64_t ExtraUtf8(char16_t c) {
+  if (c < 0x80) return 0;
+  if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return 1;
+  return 2;
 }
 
 std::string Hex(char16_t c) {
@@ -49,7 +52,10 @@ constexpr std::size_t kFewAttributes = 8;
 }  // namespace
 
 void StreamReader::Append(std::u16string_view text) {
-  if (ended_ != Result::NeedMore) return;
+  if (ended_ != Result::NeedMore) {
+    Release();
+    return;
+  }
   if (unitStart_ > 0) {
     buffer_.erase(0, unitStart_);
     scan_ -= unitStart_;
@@ -62,28 +68,32 @@ void StreamReader::Append(std::u16string_view text) {
 }
 
 void StreamReader::Clear() {
-  std::u16string().swap(buffer_);
-  unitStart_ = scan_ = 0;
-  unitBytes_ = 0;
+  Release();
+  extraBytes_ = 0;
   state_ = State::Content;
   ended_ = Result::NeedMore;
+  tagName_ = {};
+  bang_.clear();
+  problem_.clear();
+  ++generation_;
+}
+
+void StreamReader::Release() {
+  std::u16string().swap(buffer_);
+  unitStart_ = scan_ = 0;
   open_.clear();
   attributeNames_.clear();
   manyAttributeNames_.clear();
-  tagName_.clear();
-  bang_.clear();
-  problem_.clear();
 }
 
 StreamReader::Result StreamReader::Fail(Result kind, std::string problem) {
   problem_ = std::move(problem);
   ended_ = kind;
-  // Nothing more is read from this stream, so nothing of it need be kept.
-  std::u16string().swap(buffer_);
-  unitStart_ = scan_ = 0;
-  open_.clear();
-  manyAttributeNames_.clear();
   return kind;
+}
+
+std::u16string_view StreamReader::View(Span span) const {
+  return std::u16string_view(buffer_).substr(unitStart_ + span.first, span.second);
 }
 
 std::u16string_view StreamReader::Mark() const {
@@ -109,23 +119,19 @@ StreamReader::Result StreamReader::OpenElement() {
   if (static_cast<std::int64_t>(open_.size()) >= limits_.maxStanzaDepth)
     return Fail(Result::PolicyViolation,
                 "a stanza nests elements deeper than " + std::to_string(limits_.maxStanzaDepth) + " levels");
-  open_.push_back(std::move(tagName_));
-  tagName_.clear();
+  open_.push_back(tagName_);
   state_ = State::Content;
   return Result::NeedMore;
 }
 
 StreamReader::Result StreamReader::CloseElement(std::u16string_view name, bool& complete) {
   if (open_.empty()) {
-    if (name == u"stream:stream") {
-      ended_ = Result::Closed;
-      return Result::Closed;
-    }
+    if (name == u"stream:stream") return Fail(Result::Closed, "closed by the server");
     return Fail(Result::NotWellFormed, "an end tag </" + Quoted(name) + "> closes no element");
   }
-  if (open_.back() != name)
+  if (View(open_.back()) != name)
     return Fail(Result::NotWellFormed,
-                "the end tag </" + Quoted(name) + "> does not close <" + Quoted(open_.back()) + ">");
+                "the end tag </" + Quoted(name) + "> does not close <" + Quoted(View(open_.back())) + ">");
   open_.pop_back();
   state_ = State::Content;
   complete = open_.empty();
@@ -133,27 +139,39 @@ StreamReader::Result StreamReader::CloseElement(std::u16string_view name, bool& 
 }
 
 StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
-  if (ended_ != Result::NeedMore) return ended_;
+  if (ended_ != Result::NeedMore) {
+    // Nothing more is read from this stream, so nothing of it need be kept.
+    Release();
+    return ended_;
+  }
   const std::size_t n = buffer_.size();
-  const std::int64_t maxUnit = limits_.maxStanzaSize;
   for (; scan_ < n; ++scan_) {
+    // Runs of plain characters in text and attribute values are passed over in one go.
+    if (state_ == State::Content) {
+      scan_ = SkipPlain(scan_, u'<', u'<');
+      // Text between stanzas (white space as a keep-alive) is not kept.
+      if (open_.empty()) unitStart_ = scan_;
+      if (scan_ == n) break;
+    } else if (state_ == State::Value) {
+      scan_ = SkipPlain(scan_, quote_, u'<');
+      if (scan_ == n) break;
+    } else if (state_ == State::StartName || state_ == State::AttributeName || state_ == State::EndName) {
+      while (scan_ < n && IsPlainNameChar(buffer_[scan_])) ++scan_;
+      if (scan_ == n) break;
+    }
     const char16_t c = buffer_[scan_];
     if (IsForbidden(c)) return Fail(Result::NotWellFormed, "the character " + Hex(c) + " is not allowed in XML");
+    extraBytes_ += ExtraUtf8(c);
     bool complete = false;   // a top-level element ends with this character
     bool unitEnded = false;  // a top-level comment or instruction ends with it
     switch (state_) {
       case State::Content:
-        if (c == u'<') {
-          if (open_.empty()) {
-            unitStart_ = scan_;
-            unitBytes_ = 0;
-          }
-          state_ = State::TagOpen;
-        } else if (open_.empty()) {
-          // Text between stanzas (white space as a keep-alive) is not kept.
-          unitStart_ = scan_ + 1;
-          continue;
+        // Only a '<' stops the run of text.
+        if (open_.empty()) {
+          unitStart_ = scan_;
+          extraBytes_ = 0;
         }
+        state_ = State::TagOpen;
         break;
       case State::TagOpen:
         markBegin_ = scan_ - unitStart_;
@@ -209,7 +227,7 @@ StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
         break;
       case State::StartName:
         if (IsNameChar(c)) break;
-        tagName_.assign(Mark());
+        tagName_ = {markBegin_, Mark().size()};
         if (IsBlank(c)) {
           state_ = State::InTag;
         } else if (c == u'>') {
@@ -217,7 +235,7 @@ StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
         } else if (c == u'/') {
           state_ = State::EmptyClose;
         } else {
-          return Fail(Result::NotWellFormed, "the tag <" + Quoted(tagName_) + "> is malformed");
+          return Fail(Result::NotWellFormed, "the tag <" + Quoted(View(tagName_)) + "> is malformed");
         }
         break;
       case State::InTag:
@@ -232,45 +250,43 @@ StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
           markBegin_ = scan_ - unitStart_;
           state_ = State::AttributeName;
         } else {
-          return Fail(Result::NotWellFormed, "the tag <" + Quoted(tagName_) + "> is malformed");
+          return Fail(Result::NotWellFormed, "the tag <" + Quoted(View(tagName_)) + "> is malformed");
         }
         break;
       case State::AttributeName:
         if (IsNameChar(c)) break;
         if (!IsBlank(c) && c != u'=')
-          return Fail(Result::NotWellFormed, "the tag <" + Quoted(tagName_) + "> is malformed");
+          return Fail(Result::NotWellFormed, "the tag <" + Quoted(View(tagName_)) + "> is malformed");
         if (!AddAttributeName())
           return Fail(Result::NotWellFormed,
-                      "the attribute " + Quoted(Mark()) + " appears twice in <" + Quoted(tagName_) + ">");
+                      "the attribute " + Quoted(Mark()) + " appears twice in <" + Quoted(View(tagName_)) + ">");
         state_ = c == u'=' ? State::BeforeValue : State::AfterAttributeName;
         break;
       case State::AfterAttributeName:
         if (c == u'=')
           state_ = State::BeforeValue;
         else if (!IsBlank(c))
-          return Fail(Result::NotWellFormed, "an attribute of <" + Quoted(tagName_) + "> has no value");
+          return Fail(Result::NotWellFormed, "an attribute of <" + Quoted(View(tagName_)) + "> has no value");
         break;
       case State::BeforeValue:
         if (c == u'"' || c == u'\'') {
           quote_ = c;
-          valueBytes_ = 0;
+          valueBegin_ = scan_ + 1 - unitStart_;
+          valueExtraBytes_ = extraBytes_;
           state_ = State::Value;
         } else if (!IsBlank(c)) {
-          return Fail(Result::NotWellFormed, "an attribute value of <" + Quoted(tagName_) + "> is not quoted");
+          return Fail(Result::NotWellFormed, "an attribute value of <" + Quoted(View(tagName_)) + "> is not quoted");
         }
         break;
       case State::Value:
-        if (c == quote_) {
-          state_ = State::AfterValue;
-        } else if (c == u'<') {
-          return Fail(Result::NotWellFormed, "an attribute value of <" + Quoted(tagName_) + "> holds a '<'");
-        } else if ((valueBytes_ += Utf8Size(c)) > limits_.maxAttributeSize) {
-          return Fail(Result::PolicyViolation,
-                      "an attribute value is longer than " + std::to_string(limits_.maxAttributeSize) + " bytes");
-        }
+        // Only the closing quote or a '<' stops the run of the value.
+        if (c == u'<')
+          return Fail(Result::NotWellFormed, "an attribute value of <" + Quoted(View(tagName_)) + "> holds a '<'");
+        if (ValueTooLong()) return ValueTooLongFailure();
+        state_ = State::AfterValue;
         break;
       case State::EmptyClose:
-        if (c != u'>') return Fail(Result::NotWellFormed, "the tag <" + Quoted(tagName_) + "> is malformed");
+        if (c != u'>') return Fail(Result::NotWellFormed, "the tag <" + Quoted(View(tagName_)) + "> is malformed");
         if (static_cast<std::int64_t>(open_.size()) >= limits_.maxStanzaDepth)
           return Fail(Result::PolicyViolation,
                       "a stanza nests elements deeper than " + std::to_string(limits_.maxStanzaDepth) + " levels");
@@ -283,7 +299,7 @@ StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
         if (c == u'>') {
           if (const auto r = CloseElement(Mark(), complete); r != Result::NeedMore) return r;
         } else if (IsBlank(c)) {
-          tagName_.assign(Mark());
+          tagName_ = {markBegin_, Mark().size()};
           state_ = State::EndTail;
         } else {
           return Fail(Result::NotWellFormed, "an end tag is malformed");
@@ -291,29 +307,64 @@ StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
         break;
       case State::EndTail:
         if (c == u'>') {
-          const std::u16string name = std::move(tagName_);
-          tagName_.clear();
-          if (const auto r = CloseElement(name, complete); r != Result::NeedMore) return r;
+          if (const auto r = CloseElement(View(tagName_), complete); r != Result::NeedMore) return r;
         } else if (!IsBlank(c)) {
           return Fail(Result::NotWellFormed, "an end tag is malformed");
         }
         break;
     }
-    if ((unitBytes_ += Utf8Size(c)) > maxUnit)
-      return Fail(Result::PolicyViolation, "a stanza is larger than " + std::to_string(maxUnit) + " bytes");
-    if (complete) {
+    if (complete || unitEnded) {
       ++scan_;
-      stanza = std::u16string_view(buffer_).substr(unitStart_, scan_ - unitStart_);
-      unitStart_ = scan_;
-      unitBytes_ = 0;
-      return Result::Stanza;
-    }
-    if (unitEnded) {
-      unitStart_ = scan_ + 1;
-      unitBytes_ = 0;
+      if (UnitTooLarge()) return UnitTooLargeFailure();
+      const std::size_t begin = std::exchange(unitStart_, scan_);
+      extraBytes_ = 0;
+      if (complete) {
+        stanza = std::u16string_view(buffer_).substr(begin, scan_ - begin);
+        return Result::Stanza;
+      }
+      --scan_;  // the loop steps on
     }
   }
+  // Sizes are checked where an element ends and where the text read so far ends, so nothing
+  // held grows past them between two reads.
+  if (!(state_ == State::Content && open_.empty()) && UnitTooLarge()) return UnitTooLargeFailure();
+  if (state_ == State::Value && ValueTooLong()) return ValueTooLongFailure();
   return Result::NeedMore;
+}
+
+std::size_t StreamReader::SkipPlain(std::size_t p, char16_t stop, char16_t otherStop) {
+  const std::size_t n = buffer_.size();
+  const char16_t* text = buffer_.data();
+  std::int64_t extra = 0;
+  for (; p < n; ++p) {
+    const char16_t c = text[p];
+    if (c < 0x80) {
+      if (c == stop || c == otherStop || (c < 0x20 && IsForbidden(c))) break;
+    } else {
+      if (c >= 0xFFFE) break;
+      extra += ExtraUtf8(c);
+    }
+  }
+  extraBytes_ += extra;
+  return p;
+}
+
+bool StreamReader::UnitTooLarge() const {
+  return static_cast<std::int64_t>(scan_ - unitStart_) + extraBytes_ > limits_.maxStanzaSize;
+}
+
+StreamReader::Result StreamReader::UnitTooLargeFailure() {
+  return Fail(Result::PolicyViolation, "a stanza is larger than " + std::to_string(limits_.maxStanzaSize) + " bytes");
+}
+
+bool StreamReader::ValueTooLong() const {
+  const auto length = static_cast<std::int64_t>(scan_ - unitStart_ - valueBegin_);
+  return length + (extraBytes_ - valueExtraBytes_) > limits_.maxAttributeSize;
+}
+
+StreamReader::Result StreamReader::ValueTooLongFailure() {
+  return Fail(Result::PolicyViolation,
+              "an attribute value is longer than " + std::to_string(limits_.maxAttributeSize) + " bytes");
 }
 
 }  // namespace stanzer

@@ -29,13 +29,16 @@ class StreamReader {
 
   void Append(std::u16string_view text);
   // The next complete element, the end of the stream or the fault that ends it. The text of a
-  // stanza stays valid until the next call of any method. Once the stream has ended, every
-  // call returns that end again.
+  // stanza is a view into the text held, valid until the next Append or Clear, so the stanzas
+  // of one read lie in one stretch of it, in order. Once the stream has ended, every call
+  // returns that end again.
   Result Next(std::u16string_view& stanza);
   // What was wrong, after NotWellFormed or PolicyViolation.
   const std::string& Problem() const { return problem_; }
   // Forgets everything: the next text starts a new stream.
   void Clear();
+  // Counts the calls of Clear, so that a caller can tell that a stream it was reading is gone.
+  std::uint64_t Generation() const { return generation_; }
   // Characters held for the element not yet complete.
   std::size_t Held() const { return buffer_.size() - unitStart_; }
 
@@ -60,7 +63,15 @@ class StreamReader {
   };
 
   Result Fail(Result kind, std::string problem);
+  void Release();
+  // Passes over characters that need no attention: all but the stops and what XML forbids.
+  std::size_t SkipPlain(std::size_t from, char16_t stop, char16_t otherStop);
+  bool UnitTooLarge() const;
+  Result UnitTooLargeFailure();
+  bool ValueTooLong() const;
+  Result ValueTooLongFailure();
   std::u16string_view Mark() const;
+  std::u16string_view View(std::pair<std::size_t, std::size_t> span) const;
   bool AddAttributeName();
   // An element that opened or closed; true when it completes the top-level element.
   Result OpenElement();
@@ -68,21 +79,25 @@ class StreamReader {
 
   const StreamLimits& limits_;
   std::u16string buffer_;
-  std::size_t unitStart_ = 0;   // where the current top-level element (or comment) begins
-  std::size_t scan_ = 0;        // the next character to look at
-  std::int64_t unitBytes_ = 0;  // UTF-8 size of the current top-level element so far
+  std::size_t unitStart_ = 0;    // where the current top-level element (or comment) begins
+  std::size_t scan_ = 0;         // the next character to look at
+  std::int64_t extraBytes_ = 0;  // of the current top-level element: its UTF-8 size beyond one byte a unit
   State state_ = State::Content;
   Result ended_ = Result::NeedMore;
-  std::size_t markBegin_ = 0;  // relative to unitStart_: the name being read
-  std::int64_t valueBytes_ = 0;
+  std::size_t markBegin_ = 0;         // relative to unitStart_: the name being read
+  std::size_t valueBegin_ = 0;        // relative to unitStart_: the attribute value being read
+  std::int64_t valueExtraBytes_ = 0;  // extraBytes_ where that value began
   char16_t quote_ = 0;
   int closerSeen_ = 0;   // characters of the end of a comment, CDATA section or instruction seen
   std::u16string bang_;  // what follows "<!" until it says what it opens
-  std::u16string tagName_;
-  std::vector<std::u16string> open_;                                 // names of the open elements, outermost first
+  // Names as stretches of the element's text, which is held until the element is complete.
+  using Span = std::pair<std::size_t, std::size_t>;  // begin relative to unitStart_, length
+  Span tagName_;
+  std::vector<Span> open_;                                           // names of the open elements, outermost first
   std::vector<std::pair<std::size_t, std::size_t>> attributeNames_;  // of the tag being read
   std::unordered_set<std::u16string> manyAttributeNames_;            // the same, once there are many
   std::string problem_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace stanzer

@@ -74,9 +74,9 @@ TEST(StreamReader, HoldsNoMoreThanTheSizeLimitOfAnUnclosedStanza) {
     }
     EXPECT_EQ(r, Result::PolicyViolation) << std::string(opening.begin(), opening.end());
     EXPECT_LE(fed, 4096u + 500u);
-    EXPECT_EQ(reader.Held(), 0u);  // nothing of a failed stream is kept
     reader.Append(u"<message/>");
-    EXPECT_EQ(reader.Next(stanza), Result::PolicyViolation);  // and nothing more is read from it
+    EXPECT_EQ(reader.Next(stanza), Result::PolicyViolation);  // nothing more is read from it
+    EXPECT_EQ(reader.Held(), 0u);                             // and nothing of it is kept
   }
 }
 
