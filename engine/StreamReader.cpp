@@ -1,5 +1,7 @@
 #include "StreamReader.h"
 
+#include <array>
+
 #include "kapi/Utf.h"
 
 namespace stanzer {
@@ -16,8 +18,29 @@ bool IsNameChar(char16_t c) {
   return !IsBlank(c) && c != u'<' && c != u'>' && c != u'/' && c != u'=' && c != u'\'' && c != u'"';
 }
 
-// A name character that needs no further look: printable ASCII other than the delimiters.
-bool IsPlainNameChar(char16_t c) { return c > 0x20 && c < 0x80 && IsNameChar(c); }
+// What an ASCII character means to the runs passed over in one go.
+enum CharClass : std::uint8_t {
+  kPlainName = 1,       // printable, no delimiter
+  kEndsText = 2,        // '<' or a character XML forbids
+  kEndsApostrophe = 4,  // ... or the quote of a value in apostrophes
+  kEndsQuote = 8,       // ... or the quote of a value in quotation marks
+};
+
+constexpr std::array<std::uint8_t, 0x80> kCharClasses = [] {
+  std::array<std::uint8_t, 0x80> classes{};
+  for (char16_t c = 0; c < 0x80; ++c) {
+    std::uint8_t k = 0;
+    if (c > 0x20 && c != u'<' && c != u'>' && c != u'/' && c != u'=' && c != u'\'' && c != u'"') k |= kPlainName;
+    if (c == u'<' || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'))
+      k |= kEndsText | kEndsApostrophe | kEndsQuote;
+    if (c == u'\'') k |= kEndsApostrophe;
+    if (c == u'"') k |= kEndsQuote;
+    classes[c] = k;
+  }
+  return classes;
+}();
+
+bool IsPlainNameChar(char16_t c) { return c < 0x80 && (kCharClasses[c] & kPlainName); }
 
 // Characters that may not appear in XML at all, not even as references' results.
 bool IsForbidden(char16_t c) {
@@ -148,12 +171,12 @@ StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
   for (; scan_ < n; ++scan_) {
     // Runs of plain characters in text and attribute values are passed over in one go.
     if (state_ == State::Content) {
-      scan_ = SkipPlain(scan_, u'<', u'<');
+      scan_ = SkipPlain(scan_, kEndsText);
       // Text between stanzas (white space as a keep-alive) is not kept.
       if (open_.empty()) unitStart_ = scan_;
       if (scan_ == n) break;
     } else if (state_ == State::Value) {
-      scan_ = SkipPlain(scan_, quote_, u'<');
+      scan_ = SkipPlain(scan_, quote_ == u'\'' ? kEndsApostrophe : kEndsQuote);
       if (scan_ == n) break;
     } else if (state_ == State::StartName || state_ == State::AttributeName || state_ == State::EndName) {
       while (scan_ < n && IsPlainNameChar(buffer_[scan_])) ++scan_;
@@ -332,14 +355,14 @@ StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
   return Result::NeedMore;
 }
 
-std::size_t StreamReader::SkipPlain(std::size_t p, char16_t stop, char16_t otherStop) {
+std::size_t StreamReader::SkipPlain(std::size_t p, std::uint8_t stops) {
   const std::size_t n = buffer_.size();
   const char16_t* text = buffer_.data();
   std::int64_t extra = 0;
   for (; p < n; ++p) {
     const char16_t c = text[p];
     if (c < 0x80) {
-      if (c == stop || c == otherStop || (c < 0x20 && IsForbidden(c))) break;
+      if (kCharClasses[c] & stops) break;
     } else {
       if (c >= 0xFFFE) break;
       extra += ExtraUtf8(c);

@@ -64,8 +64,8 @@ class StreamReader {
 
   Result Fail(Result kind, std::string problem);
   void Release();
-  // Passes over characters that need no attention: all but the stops and what XML forbids.
-  std::size_t SkipPlain(std::size_t from, char16_t stop, char16_t otherStop);
+  // Passes over characters that need no attention: all but those of the classes in stops.
+  std::size_t SkipPlain(std::size_t from, std::uint8_t stops);
   bool UnitTooLarge() const;
   Result UnitTooLargeFailure();
   bool ValueTooLong() const;
