@@ -18,6 +18,7 @@
 #include "SenderCheck.h"
 #include "StanzerLink.h"
 #include "StreamLimits.h"
+#include "StreamReader.h"
 
 namespace stanzer {
 
@@ -141,6 +142,12 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
  private:
   void Reset();
   void ProcessBuffer();
+  // Parses complete top-level elements and routes them in order, until the stream is reset.
+  void DispatchStanzas(std::u16string_view text);
+  // Routes one element; a failure costs only this element.
+  void DispatchStanza(IXMLElement* element);
+  // Ends the stream after the server broke it: sends farewell, reports status and reason.
+  void EndStream(JCStatus status, std::u16string_view farewell, const std::string& reason);
   void Dispatch(IXMLElement* element, const std::u16string& name);
   void AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type);
   bool AcceptsAnswer(IJabberPacket* request, IJabberPacket* answer) const;
@@ -157,8 +164,12 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   void SendPing();
   void DisconnectNow();
   void StartReader();
-  // Ends the reader: orderly (it posts the disconnected event) or without any event.
-  void EndReader(bool orderly);
+  enum class ReaderEnd {
+    Orderly,        // what was sent is written out, then the disconnected event
+    LastWordsOnly,  // what was sent is written out, no event
+    Abandoned,      // closed at once, no event
+  };
+  void EndReader(ReaderEnd how);
   bool IsConnected() const;
 
   template <class I, class F>
@@ -202,8 +213,7 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   kapi::ComPtr<TJabberRoster> roster_;
   kapi::ComPtr<TJabberObject> server_;
 
-  std::u16string receiveBuffer_;
-  kapi::ComPtr<IXMLElementList> elementStack_, resultList_;
+  StreamReader streamReader_{limits_};
 };
 
 }  // namespace stanzer
