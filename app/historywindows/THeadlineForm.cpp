@@ -3,7 +3,9 @@
 #include "ui_THeadlineForm.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 
 namespace kestrum {
 
@@ -23,7 +25,12 @@ THeadlineForm::THeadlineForm(WindowGeometryStore* geometryStore, IconSource icon
       icons_(std::move(icons)) {
   ui_->setupUi(this);
   QTableWidget* list = ui_->lstHeadlines;
-  list->horizontalHeader()->resizeSection(0, 150);
+  // Room for the icon and a whole time stamp in bold, as unread rows draw it.
+  QFont bold = list->font();
+  bold.setBold(true);
+  list->horizontalHeader()->resizeSection(0,
+                                          QFontMetrics(bold).horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) +
+                                              list->style()->pixelMetric(QStyle::PM_SmallIconSize) + 32);
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   ui_->splMain->setStretchFactor(0, 2);
   ui_->splMain->setStretchFactor(1, 1);

@@ -46,8 +46,9 @@ THistoryForm::THistoryForm(WindowGeometryStore* geometryStore, IconSource icons,
   header->setSectionResizeMode(kDirectionColumn, QHeaderView::Fixed);
   header->resizeSection(kTypeColumn, kIconColumnWidth);
   header->resizeSection(kDirectionColumn, kIconColumnWidth);
-  header->resizeSection(kTimeColumn, 130);
-  header->resizeSection(kContactColumn, 110);
+  // Room for a whole time stamp; the cell's margins take a little more than the text.
+  header->resizeSection(kTimeColumn, list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
+  header->resizeSection(kContactColumn, 120);
   // A wider text column wraps differently: the rows follow.
   connect(header, &QHeaderView::sectionResized, list, [list] { list->resizeRowsToContents(); });
   connect(list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { emit itemActivated(row); });
