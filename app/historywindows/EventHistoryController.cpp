@@ -27,6 +27,8 @@ void EventHistoryController::Show(const QString& jid, const QString& displayName
 TLocalForm* EventHistoryController::OpenItem(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= records_.size()) return nullptr;
   const HistoryRecord& record = records_[static_cast<std::size_t>(row)];
+  // Called from a double click: a missing window is no reason to raise into the event loop.
+  if (!windows_.Knows(QString::fromLatin1(kItemFormName))) return nullptr;
   TLocalForm* window = windows_.Create(QString::fromLatin1(kItemFormName));
   auto* item = dynamic_cast<HistoryItemView*>(window);
   if (!item) {

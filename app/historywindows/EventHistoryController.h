@@ -30,7 +30,8 @@ class EventHistoryController {
   void Show(const QString& jid = {}, const QString& displayName = {});
 
   // Opens a "History Item" window for the row (a top-level window of its own, deleted when
-  // closed). Returns it, or null for a row that is not listed.
+  // closed). Returns it, or null for a row that is not listed or when the factory makes no
+  // such window.
   TLocalForm* OpenItem(int row);
 
   const std::vector<HistoryRecord>& Records() const { return records_; }

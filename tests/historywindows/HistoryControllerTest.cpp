@@ -114,6 +114,11 @@ TEST_F(EventHistoryControllerTest, OpeningARowShowsItsRecordInTheMessageFont) {
 
   EXPECT_EQ(controller.OpenItem(2), nullptr);
   EXPECT_EQ(controller.OpenItem(-1), nullptr);
+
+  WindowFactory noWindows;
+  EventHistoryController withoutItemWindow(*store_, view_, noWindows, font_);
+  withoutItemWindow.Show(kAlice, QStringLiteral("Alice"));
+  EXPECT_EQ(withoutItemWindow.OpenItem(0), nullptr);
 }
 
 TEST(HistoryFormatTest, OnlyWebMailAndXmppLinksMayOpen) {

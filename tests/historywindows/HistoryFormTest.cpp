@@ -50,7 +50,8 @@ class HistoryFormTest : public HistoryFixture {
                            [this](const QString& id) { return icons_.FindIcon(id) ? icons_.Icon(id) : QIcon(); });
   }
   void TearDown() override {
-    for (QWidget* window : QApplication::topLevelWidgets()) delete window;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (dynamic_cast<TLocalForm*>(window)) delete window;
     HistoryFixture::TearDown();
   }
 
