@@ -25,6 +25,7 @@ THeadlineForm::THeadlineForm(WindowGeometryStore* geometryStore, IconSource icon
       icons_(std::move(icons)) {
   ui_->setupUi(this);
   QTableWidget* list = ui_->lstHeadlines;
+  list->horizontalHeader()->setHighlightSections(false);
   // Room for the icon and a whole time stamp in bold, as unread rows draw it.
   QFont bold = list->font();
   bold.setBold(true);

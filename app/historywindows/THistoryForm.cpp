@@ -42,6 +42,7 @@ THistoryForm::THistoryForm(WindowGeometryStore* geometryStore, IconSource icons,
   list->setPalette(colours);
   list->setItemDelegate(new HistoryRowDelegate(kTextColumn, list));
   QHeaderView* header = list->horizontalHeader();
+  header->setHighlightSections(false);
   header->setSectionResizeMode(kTypeColumn, QHeaderView::Fixed);
   header->setSectionResizeMode(kDirectionColumn, QHeaderView::Fixed);
   header->resizeSection(kTypeColumn, kIconColumnWidth);

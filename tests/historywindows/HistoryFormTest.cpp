@@ -130,6 +130,7 @@ TEST_F(HistoryFormTest, AContactsHistoryKeepsItsTitleAndWrapsLongTexts) {
   const int lineHeight = list->fontMetrics().height();
   EXPECT_GE(list->rowHeight(2), lineHeight + 5);
   EXPECT_GT(list->rowHeight(1), 3 * lineHeight) << "the long text wraps onto several lines";
+  list->selectRow(2);
   Shoot(form, "history.png");
 }
 
