@@ -74,14 +74,6 @@ const TSettingKey kLocalTail[] = {
     {"SSL", &TSettings::SSL},
 };
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-// clang 14 cannot deduce an aggregate's arguments by itself.
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 }  // namespace
 
 std::span<const TSettingKey> SettingKeys(TSettingGroup group) {

@@ -12,6 +12,15 @@
 
 namespace kestrum {
 
+// Visits a key's member pointer with one lambda per type.
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+// clang 14 cannot deduce an aggregate's arguments by itself.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
 struct TSettingKey {
   using Member = std::variant<bool TSettings::*, int TSettings::*, std::uint8_t TSettings::*, QString TSettings::*>;
   const char* name;

@@ -12,11 +12,6 @@ using namespace kestrum;
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
 constexpr TSettingGroup kGroups[] = {TSettingGroup::Remote, TSettingGroup::LocalHead, TSettingGroup::LocalIconSet,
                                      TSettingGroup::LocalConnection, TSettingGroup::LocalTail};
 
