@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include "Auth.h"
 #include "ConnThread.h"
 #include "Escape.h"
+#include "net/StreamHeader.h"
 #include "InstanceCreators.h"
 #include "Message.h"
 #include "NameSpaceConsts.h"
@@ -24,9 +26,13 @@ namespace stanzer {
 
 namespace {
 
-// Top-level elements of the stream that are no stanza and need nothing from us. Servers
-// send their features even on a stream without a version (Prosody does).
-bool IsIgnoredRootElement(std::u16string_view name) { return name == u"stream:error" || name == u"stream:features"; }
+// A stream opening fed in as text (scripted sessions) starts with one of these.
+bool StartsStreamOpening(std::u16string_view text) {
+  const auto start = text.find_first_not_of(u" \t\r\n");
+  if (start == std::u16string_view::npos) return false;
+  text.remove_prefix(start);
+  return text.starts_with(u"<?xml") || text.starts_with(u"<stream:stream");
+}
 
 std::string Narrow(std::u16string_view text) { return kapi::Utf16ToUtf8(text); }
 
@@ -61,6 +67,7 @@ TStanzer::TStanzer()
   if (auto* app = QCoreApplication::instance())
     QObject::connect(app, &QCoreApplication::aboutToQuit, window_.get(), [this] { Disconnect(); });
   server_ = kapi::Make<TJabberObject>();
+  modernLogin_ = std::make_unique<ModernLogin>(*this);
   Reset();
   connectSteps_.push_back(kapi::Make<TAuthConnectStep>(link_));
   authMethods_.push_back(kapi::Make<TPlainTextAuthMethod>(link_));
@@ -93,6 +100,10 @@ void TStanzer::Reset() {
   receiveBuffer_.clear();
   elementStack_ = nullptr;  // made afresh when the next text is parsed
   resultList_ = nullptr;
+  features_ = nullptr;
+  streamVersioned_ = false;
+  awaitingHeader_ = false;
+  headerBuffer_.clear();
   name_ = u"Kestrum Client";
   obType_ = otUser;
   subType_ = u"client";
@@ -100,6 +111,7 @@ void TStanzer::Reset() {
   AddNSHandler(kapi::Make<TPingHandler>(link_));
   stepTimer_.stop();
   keepAlive_.Stop();
+  modernLogin_->Abandon();
 }
 
 std::u16string TStanzer::NextPacketID() {
@@ -141,12 +153,83 @@ void TStanzer::NotifyRosterItem(IJabberRosterItem* item) {
 // ---------------------------------------------------------------------------------------------
 // Routing of received text
 
-void TStanzer::ReceiveChunk(const std::u16string& chunk) {
-  BStr text(chunk);
+void TStanzer::ReceiveChunk(const std::u16string& received) {
+  // The server's SASL challenges and success carry what an eavesdropper could use.
+  BStr text(MaskSecrets(received));
   Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 0); });
+  if (!awaitingHeader_ && receiveBuffer_.empty() && StartsStreamOpening(received)) awaitingHeader_ = true;
+  const std::u16string chunk = awaitingHeader_ ? TakeStreamOpening(received) : received;
+  if (chunk.empty()) return;
   receiveBuffer_ += chunk;
   if (!receiveBuffer_.empty() && receiveBuffer_.back() == u'>') ProcessBuffer();
 }
+
+std::u16string TStanzer::TakeStreamOpening(const std::u16string& text) {
+  headerBuffer_ += kapi::Utf16ToUtf8(text);
+  std::optional<net::StreamOpening> opening;
+  try {
+    opening = net::FindStreamHeader(headerBuffer_);
+  } catch (const std::exception& error) {
+    headerBuffer_.clear();
+    awaitingHeader_ = false;
+    throw kapi::Error(std::string("Jabber Protocol: ") + error.what());
+  }
+  if (!opening) return {};
+  awaitingHeader_ = false;
+  headerBuffer_.clear();
+  streamID_ = kapi::Utf8ToUtf16(opening->id);
+  streamVersioned_ = !opening->version.empty();
+  return kapi::Utf8ToUtf16(opening->rest);
+}
+
+void TStanzer::RestartStream() {
+  // Nothing of the old stream's parse state may leak into the new one.
+  receiveBuffer_.clear();
+  elementStack_ = nullptr;
+  resultList_ = nullptr;
+  features_ = nullptr;
+  headerBuffer_.clear();
+  awaitingHeader_ = true;
+  SendText(kapi::Utf8ToUtf16(net::BuildStreamHeader(Narrow(AccountPart(&IJID::get_Server)), true)));
+}
+
+bool TStanzer::HandleStreamElement(IXMLElement* element, const std::u16string& name) {
+  if (name == u"stream:error") return true;  // the reader ends the connection on it
+  if (name == u"stream:features") {
+    features_ = element;
+    modernLogin_->OnFeatures(element);
+    return true;
+  }
+  if ((name == u"challenge" || name == u"success" || name == u"failure") &&
+      Attribute(element, u"xmlns") == XMLNS_SASL) {
+    modernLogin_->OnSaslElement(element);
+    return true;
+  }
+  return false;
+}
+
+TStanzer::LoginPath TStanzer::ChooseLogin() const {
+  if (loginMethod_ == lmLegacy) return LoginPath::Legacy;
+  const bool versioned = reader_ ? reader_->Versioned() : streamVersioned_;
+  if (versioned && !OfferedSaslMechanisms(features_.Get()).empty()) return LoginPath::Modern;
+  if (loginMethod_ == lmModern) {
+    qWarning("Stanzer: login: the server offers no SASL login, and only that is allowed");
+    return LoginPath::None;
+  }
+  return LoginPath::Legacy;
+}
+
+void TStanzer::StartModernLogin(ModernLogin::Done done) {
+  SaslChoiceRules rules;
+  rules.encrypted = reader_ && reader_->Encrypted();
+  rules.allowPlainInClear = allowPlainInClear_;
+  rules.strongOnly = useWeakAuthMethods_;
+  modernLogin_->Start(features_.Get(), rules, std::move(done));
+}
+
+void TStanzer::SetBoundJID(std::u16string_view jid) { SetJID(NewJID(jid)); }
+
+void TStanzer::ProtocolFailure(const std::string& reason) { Fail(jcsCommStreamError, reason); }
 
 void TStanzer::ProcessBuffer() {
   if (receiveBuffer_ == u"</stream:stream>") return;
@@ -171,7 +254,7 @@ void TStanzer::ProcessBuffer() {
     const auto name = Read(element.Get(), &IXMLElement::get_Name);
     if (name != u"message" && name != u"presence" && name != u"iq") {
       // An unexpected element must not take the stanzas after it down with it.
-      if (!IsIgnoredRootElement(name) && unknownRoot.empty()) unknownRoot = name;
+      if (!HandleStreamElement(element.Get(), name) && unknownRoot.empty()) unknownRoot = name;
       continue;
     }
     Dispatch(element.Get(), name);
@@ -309,8 +392,10 @@ void TStanzer::SendPing() {
 
 void TStanzer::StartReader() {
   net::ConnectOptions options;
-  const auto server = AccountPart(&IJID::get_Server);
-  options.host = Narrow(server);
+  const auto server = Narrow(AccountPart(&IJID::get_Server));
+  // Another host may serve the domain; the stream and the certificate still name the domain.
+  options.host = serverHost_.empty() ? server : Narrow(serverHost_);
+  options.tls.serverName = server;
   options.port = PortNumber(port_);
   if (enableProxy_) {
     switch (proxyType_) {
@@ -340,8 +425,7 @@ void TStanzer::StartReader() {
 
   readerNumber_ = ++lastReaderNumber_;
   auto sink = std::make_shared<ReaderSink>(window_.get(), readerNumber_);
-  auto host = options.host;
-  reader_ = std::make_unique<TConnThread>(std::move(options), std::move(host), std::move(sink));
+  reader_ = std::make_unique<TConnThread>(std::move(options), server, std::move(sink), loginMethod_ != lmLegacy);
   reader_->Start();
 }
 
@@ -624,6 +708,32 @@ STANZER_LIMIT_PROPERTY(PingTimeout, pingTimeoutMs)
 STANZER_LIMIT_PROPERTY(MaxSendQueue, maxSendQueue)
 STANZER_LIMIT_PROPERTY(SendTimeout, sendTimeoutMs)
 #undef STANZER_LIMIT_PROPERTY
+
+// ---------------------------------------------------------------------------------------------
+// IJCLoginSupport
+
+HRESULT TStanzer::get_LoginMethod(JCLoginMethod* value) {
+  return kapi::Guard([&] { *value = loginMethod_; });
+}
+HRESULT TStanzer::put_LoginMethod(JCLoginMethod value) {
+  return kapi::Guard([&] {
+    if (value != lmAutomatic && value != lmLegacy && value != lmModern)
+      throw kapi::Error("LoginMethod: no such method", E_INVALIDARG);
+    loginMethod_ = value;
+  });
+}
+HRESULT TStanzer::get_AllowPlainInClear(VARIANT_BOOL* value) {
+  return kapi::Guard([&] { *value = ToVariantBool(allowPlainInClear_); });
+}
+HRESULT TStanzer::put_AllowPlainInClear(VARIANT_BOOL value) {
+  return kapi::Guard([&] { allowPlainInClear_ = FromVariantBool(value); });
+}
+HRESULT TStanzer::get_ServerHost(BSTR* value) {
+  return kapi::Guard([&] { *value = kapi::AllocBStr(serverHost_); });
+}
+HRESULT TStanzer::put_ServerHost(BSTR value) {
+  return kapi::Guard([&] { serverHost_ = kapi::View(value); });
+}
 
 // ---------------------------------------------------------------------------------------------
 // IJCDebugSupport

@@ -22,6 +22,9 @@ struct TlsSettings {
   bool enabled = false;
   // One more CA or certificate file (PEM) to trust besides the system's trust store.
   std::string extraCaFile;
+  // The name the server's certificate must carry (the account's domain); empty: the host
+  // connected to.
+  std::string serverName;
 };
 
 struct ConnectOptions {

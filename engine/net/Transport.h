@@ -47,6 +47,11 @@ class Transport {
   // Phase one: reads until the server's stream start tag is complete. The connection closing
   // first is an error (Closed); so is text that cannot open a stream.
   StreamOpening ReadStreamHeader();
+  // Reader thread, before ReadLoop: waits for the next received text, at most one phase.
+  std::string ReadChunk(const std::string& what);
+  // Reader thread, before ReadLoop: STARTTLS, the open socket turned into a TLS session with
+  // the same checks as at Connect. Nothing must be queued or in flight.
+  void StartTls(const TlsSettings& settings, const std::string& serverName);
 
   // Phase two: hands every received chunk to handler, on this thread, outside the lock, and
   // writes queued text. Blocks in poll() while nothing arrives and nothing can be written;
