@@ -140,6 +140,12 @@ void CliSession::Start() {
   auto ssl = client_.As<IJCSSLSupport>();
   Check(ssl->put_EnableSSL(ToVariantBool(options_.ssl)));
   Check(client_.As<IJCTrustSupport>()->put_ExtraCAFile(kapi::BStr::FromUtf8(options_.caFile).Get()));
+  auto login = client_.As<IJCLoginSupport>();
+  Check(login->put_LoginMethod(options_.login == Options::Login::Legacy   ? lmLegacy
+                               : options_.login == Options::Login::Modern ? lmModern
+                                                                          : lmAutomatic));
+  Check(login->put_AllowPlainInClear(ToVariantBool(options_.allowPlainInClear)));
+  Check(login->put_ServerHost(BStr::FromUtf8(options_.host).Get()));
   if (options_.proxy.kind != ProxyOption::Kind::None) {
     auto proxy = client_.As<IJCProxySupport>();
     const ProxyType type = options_.proxy.kind == ProxyOption::Kind::Socks4   ? proxySocks4

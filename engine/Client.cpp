@@ -102,6 +102,7 @@ void TStanzer::Reset() {
   resultList_ = nullptr;
   features_ = nullptr;
   streamVersioned_ = false;
+  modernStream_ = false;
   awaitingHeader_ = false;
   headerBuffer_.clear();
   name_ = u"Kestrum Client";
@@ -142,6 +143,11 @@ void TStanzer::SendPacketInternal(IJabberPacket* packet) {
     Check(packet->BuildXML());
     xml = ReadRef(packet, &IJabberPacket::get_XML);
   }
+  // Today's servers refuse type='available' (an available presence has no type); old ones
+  // expect it, so it goes only to them.
+  if (modernStream_ && Read(xml.Get(), &IXMLElement::get_Name) == u"presence" &&
+      Attribute(xml.Get(), u"type") == u"available")
+    SetAttribute(xml.Get(), u"type", u"");
   SendText(Read(xml.Get(), &IXMLElement::get_XML));
   if (kapi::QueryAs<IJabberPacketNotifier>(packet)) pending_.emplace_back(packet);
 }
@@ -224,6 +230,7 @@ void TStanzer::StartModernLogin(ModernLogin::Done done) {
   rules.encrypted = reader_ && reader_->Encrypted();
   rules.allowPlainInClear = allowPlainInClear_;
   rules.strongOnly = useWeakAuthMethods_;
+  modernStream_ = true;
   modernLogin_->Start(features_.Get(), rules, std::move(done));
 }
 

@@ -235,6 +235,7 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   std::unique_ptr<ModernLogin> modernLogin_;
   kapi::ComPtr<IXMLElement> features_;  // of the stream in force
   bool streamVersioned_ = false;
+  bool modernStream_ = false;  // logged in (or logging in) with SASL
   bool awaitingHeader_ = false;
   std::string headerBuffer_;
 

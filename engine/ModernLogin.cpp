@@ -57,6 +57,24 @@ std::string ConditionText(IXMLElement* element) {
   return text.empty() ? condition : condition + " (" + text + ")";
 }
 
+// The base64 text of a SASL element. A top-level element from the parser may carry its own
+// tags in its text; base64 has no markup characters, so everything inside tags is dropped,
+// and white space too.
+std::string SaslPayload(IXMLElement* element) {
+  const auto text = Narrow(Read(element, &IXMLElement::get_Text));
+  std::string payload;
+  bool inTag = false;
+  for (const char c : text) {
+    if (c == '<')
+      inTag = true;
+    else if (c == '>')
+      inTag = false;
+    else if (!inTag && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+      payload += c;
+  }
+  return payload;
+}
+
 }  // namespace
 
 std::vector<std::string> OfferedSaslMechanisms(IXMLElement* features) {
@@ -107,7 +125,7 @@ void ModernLogin::OnSaslElement(IXMLElement* element) {
     return;
   }
   const auto name = Read(element, &IXMLElement::get_Name);
-  const auto content = Narrow(Read(element, &IXMLElement::get_Text));
+  const auto content = SaslPayload(element);
   try {
     if (name == u"challenge") {
       SendSasl(u"response", exchange_->Answer(content));

@@ -24,10 +24,10 @@ TEST(CliContacts, SubscriptionFillsBothRostersAndPresencesArrive) {
   const auto carolJid = carol + "@localhost";
   const auto daveJid = dave + "@localhost";
 
-  auto c = std::make_unique<CliRunner>(std::vector<std::string>{"--jid", carolJid + "/c", "--port", Port()},
+  auto c = std::make_unique<CliRunner>(std::vector<std::string>{"--login", "legacy", "--jid", carolJid + "/c", "--port", Port()},
                                        carol + "-pass");
   ASSERT_TRUE(c->WaitForLine("procedure-complete")) << c->Stderr();
-  CliRunner d({"--jid", daveJid + "/d", "--port", Port()}, dave + "-pass");
+  CliRunner d({"--login", "legacy", "--jid", daveJid + "/d", "--port", Port()}, dave + "-pass");
   ASSERT_TRUE(d.WaitForLine("procedure-complete")) << d.Stderr();
 
   d.Write("subscribe " + carolJid);
@@ -48,7 +48,7 @@ TEST(CliContacts, SubscriptionFillsBothRostersAndPresencesArrive) {
   EXPECT_TRUE(d.WaitForLine("presence\t" + carolJid + "/c\tunavailable\tnone\t"));
 
   // At the next login, the roster comes from the server.
-  c = std::make_unique<CliRunner>(std::vector<std::string>{"--jid", carolJid + "/c2", "--port", Port()},
+  c = std::make_unique<CliRunner>(std::vector<std::string>{"--login", "legacy", "--jid", carolJid + "/c2", "--port", Port()},
                                   carol + "-pass");
   ASSERT_TRUE(c->WaitForLine("procedure-complete")) << c->Stderr();
   EXPECT_TRUE(c->WaitForLine(StartsWith("roster\t" + daveJid + "\t" + daveJid + "\t\tfrom\t")));
@@ -60,9 +60,9 @@ TEST(CliContacts, SubscriptionFillsBothRostersAndPresencesArrive) {
 
 TEST(CliContacts, SendOptionDeliversOneMessageAndQuits) {
   const std::string resource = "inbox" + std::to_string(QCoreApplication::applicationPid());
-  CliRunner bob({"--jid", "bob@localhost/" + resource, "--port", Port(), "--no-presence"}, "bob-pass");
+  CliRunner bob({"--login", "legacy", "--jid", "bob@localhost/" + resource, "--port", Port(), "--no-presence"}, "bob-pass");
   ASSERT_TRUE(bob.WaitForLine("procedure-complete")) << bob.Stderr();
-  CliRunner alice({"--jid", "alice@localhost/sender", "--port", Port(), "--send", "bob@localhost/" + resource,
+  CliRunner alice({"--login", "legacy", "--jid", "alice@localhost/sender", "--port", Port(), "--send", "bob@localhost/" + resource,
                    "two\nlines\tand a tab"},
                   "alice-pass");
   // No input is needed: the one message goes, then the client leaves in order.
@@ -91,7 +91,7 @@ TEST(CliContacts, ChatMessagesBothWaysWithAnIndependentClient) {
   const auto erinJid = erin + "@localhost";
   const auto frankJid = frank + "@localhost";
 
-  CliRunner cli({"--jid", erinJid + "/e", "--port", Port()}, erin + "-pass");
+  CliRunner cli({"--login", "legacy", "--jid", erinJid + "/e", "--port", Port()}, erin + "-pass");
   ASSERT_TRUE(cli.WaitForLine("procedure-complete")) << cli.Stderr();
   ChatPeer peer(frankJid + "/slix", frank + "-pass", erinJid, "hello from slixmpp");
   ASSERT_TRUE(peer.WaitForLine("ready", 60000)) << peer.Stderr();
