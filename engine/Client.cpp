@@ -13,7 +13,6 @@
 #include "Auth.h"
 #include "ConnThread.h"
 #include "Escape.h"
-#include "net/StreamHeader.h"
 #include "InstanceCreators.h"
 #include "Message.h"
 #include "NameSpaceConsts.h"
@@ -21,6 +20,7 @@
 #include "Presence.h"
 #include "StanzaError.h"
 #include "TraceMask.h"
+#include "net/StreamHeader.h"
 
 namespace stanzer {
 

@@ -24,9 +24,9 @@ namespace stanzer {
 
 class TConnThread;
 
-class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport,
-                                                      IJCLimitSupport, IJCLoginSupport, IJCDebugSupport,
-                                                      IJCConnectStepCallback>> {
+class TStanzer
+    : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport, IJCLimitSupport,
+                                           IJCLoginSupport, IJCDebugSupport, IJCConnectStepCallback>> {
  public:
   TStanzer();
   ~TStanzer() override;

@@ -161,7 +161,8 @@ void ModernLogin::OnFeatures(IXMLElement* features) {
   }
   // RFC 3921 servers want a session; RFC 6121 ones mark it optional or leave it out.
   auto session = FirstChild(features, u"session");
-  sessionRequired_ = session && Attribute(session.Get(), u"xmlns") == XMLNS_SESSION && !FirstChild(session.Get(), u"optional");
+  sessionRequired_ =
+      session && Attribute(session.Get(), u"xmlns") == XMLNS_SESSION && !FirstChild(session.Get(), u"optional");
   Bind();
 }
 
@@ -184,7 +185,8 @@ void ModernLogin::Bind() {
   };
   request->onError = [this](TBindRequest& answer, std::int32_t, const std::u16string&) {
     auto error = answer.Element() ? FirstChild(answer.Element(), u"error") : nullptr;
-    Finish(jcsAuthBadUsername, "the server refused the resource: " + (error ? ConditionText(error.Get()) : "no reason"));
+    Finish(jcsAuthBadUsername,
+           "the server refused the resource: " + (error ? ConditionText(error.Get()) : "no reason"));
   };
   connection_.SendPacketInternal(request.Get());
 }

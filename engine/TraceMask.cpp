@@ -25,7 +25,7 @@ std::size_t AfterStartTag(std::u16string_view text, std::size_t from, std::u16st
 
 std::u16string MaskSecrets(std::u16string_view text) {
   // SASL exchanges carry the password (PLAIN) or what an attacker could test guesses against.
-  static constexpr std::array<std::u16string_view, 6> kSecrets = {u"password", u"digest",   u"auth",
+  static constexpr std::array<std::u16string_view, 6> kSecrets = {u"password", u"digest",    u"auth",
                                                                   u"response", u"challenge", u"success"};
   std::u16string out(text);
   for (const auto name : kSecrets) {

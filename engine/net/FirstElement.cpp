@@ -36,7 +36,8 @@ std::optional<SplitElement> TakeFirstElement(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size() && IsSpace(text[start])) ++start;
   if (start == text.size()) return std::nullopt;
-  if (text[start] != '<') throw TransportError(TransportFailure::Error, "the server sent text where an element belongs");
+  if (text[start] != '<')
+    throw TransportError(TransportFailure::Error, "the server sent text where an element belongs");
   int depth = 0;
   std::string name;
   std::size_t at = start;

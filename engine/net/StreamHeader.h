@@ -8,10 +8,10 @@ namespace stanzer::net {
 
 // The server's opening of the stream, split from the text received so far.
 struct StreamOpening {
-  std::string id;      // the "id" attribute, entities resolved; empty when absent
-  std::string version; // the "version" attribute; empty when absent (an old server)
-  std::string header;  // the start tag itself, with anything before it (declaration, comments)
-  std::string rest;    // what followed the start tag in the same text (features, stanzas)
+  std::string id;       // the "id" attribute, entities resolved; empty when absent
+  std::string version;  // the "version" attribute; empty when absent (an old server)
+  std::string header;   // the start tag itself, with anything before it (declaration, comments)
+  std::string rest;     // what followed the start tag in the same text (features, stanzas)
 };
 
 // Looks for the complete "<stream:stream ...>" start tag (any prefix) at the start of received,

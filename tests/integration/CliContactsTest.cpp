@@ -24,8 +24,8 @@ TEST(CliContacts, SubscriptionFillsBothRostersAndPresencesArrive) {
   const auto carolJid = carol + "@localhost";
   const auto daveJid = dave + "@localhost";
 
-  auto c = std::make_unique<CliRunner>(std::vector<std::string>{"--login", "legacy", "--jid", carolJid + "/c", "--port", Port()},
-                                       carol + "-pass");
+  auto c = std::make_unique<CliRunner>(
+      std::vector<std::string>{"--login", "legacy", "--jid", carolJid + "/c", "--port", Port()}, carol + "-pass");
   ASSERT_TRUE(c->WaitForLine("procedure-complete")) << c->Stderr();
   CliRunner d({"--login", "legacy", "--jid", daveJid + "/d", "--port", Port()}, dave + "-pass");
   ASSERT_TRUE(d.WaitForLine("procedure-complete")) << d.Stderr();
@@ -48,8 +48,8 @@ TEST(CliContacts, SubscriptionFillsBothRostersAndPresencesArrive) {
   EXPECT_TRUE(d.WaitForLine("presence\t" + carolJid + "/c\tunavailable\tnone\t"));
 
   // At the next login, the roster comes from the server.
-  c = std::make_unique<CliRunner>(std::vector<std::string>{"--login", "legacy", "--jid", carolJid + "/c2", "--port", Port()},
-                                  carol + "-pass");
+  c = std::make_unique<CliRunner>(
+      std::vector<std::string>{"--login", "legacy", "--jid", carolJid + "/c2", "--port", Port()}, carol + "-pass");
   ASSERT_TRUE(c->WaitForLine("procedure-complete")) << c->Stderr();
   EXPECT_TRUE(c->WaitForLine(StartsWith("roster\t" + daveJid + "\t" + daveJid + "\t\tfrom\t")));
   c->CloseInput();
@@ -60,10 +60,11 @@ TEST(CliContacts, SubscriptionFillsBothRostersAndPresencesArrive) {
 
 TEST(CliContacts, SendOptionDeliversOneMessageAndQuits) {
   const std::string resource = "inbox" + std::to_string(QCoreApplication::applicationPid());
-  CliRunner bob({"--login", "legacy", "--jid", "bob@localhost/" + resource, "--port", Port(), "--no-presence"}, "bob-pass");
+  CliRunner bob({"--login", "legacy", "--jid", "bob@localhost/" + resource, "--port", Port(), "--no-presence"},
+                "bob-pass");
   ASSERT_TRUE(bob.WaitForLine("procedure-complete")) << bob.Stderr();
-  CliRunner alice({"--login", "legacy", "--jid", "alice@localhost/sender", "--port", Port(), "--send", "bob@localhost/" + resource,
-                   "two\nlines\tand a tab"},
+  CliRunner alice({"--login", "legacy", "--jid", "alice@localhost/sender", "--port", Port(), "--send",
+                   "bob@localhost/" + resource, "two\nlines\tand a tab"},
                   "alice-pass");
   // No input is needed: the one message goes, then the client leaves in order.
   EXPECT_EQ(alice.Finish(), 0) << alice.Stderr();

@@ -69,7 +69,9 @@ bool AnyContains(const std::vector<std::string>& lines, const std::string& text)
 }
 
 TEST(CliLogin, DigestLoginOnEjabberdRunsEveryStepAndHidesTheDigest) {
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/digest", "--port", Setting("EJABBERD_C2S_PORT"), "--trace"}, "alice-pass");
+  CliRunner cli(
+      {"--login", "legacy", "--jid", "alice@localhost/digest", "--port", Setting("EJABBERD_C2S_PORT"), "--trace"},
+      "alice-pass");
   cli.CloseInput();
   ASSERT_EQ(cli.Finish(), 0) << cli.Stderr();
   EXPECT_EQ(ProcedureLines(cli.Events()), kFullLogin);
@@ -86,7 +88,8 @@ TEST(CliLogin, DigestLoginOnEjabberdRunsEveryStepAndHidesTheDigest) {
 }
 
 TEST(CliLogin, ProsodyLoginFallsBackToThePlainTextPassword) {
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/plain", "--port", Setting("PROSODY_C2S_PORT"), "--trace", "--no-presence"},
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/plain", "--port", Setting("PROSODY_C2S_PORT"),
+                 "--trace", "--no-presence"},
                 "alice-pass");
   cli.CloseInput();
   ASSERT_EQ(cli.Finish(), 0) << cli.Stderr();
@@ -110,8 +113,8 @@ TEST(CliLogin, PasswordFromTheFirstLineOfAFile) {
   QTemporaryDir dir;
   const auto path = dir.filePath(QStringLiteral("password")).toStdString();
   std::ofstream(path) << "alice-pass\nnot this line\n";
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/file", "--port", Setting("EJABBERD_C2S_PORT"), "--password-file", path,
-                 "--no-presence"},
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/file", "--port", Setting("EJABBERD_C2S_PORT"),
+                 "--password-file", path, "--no-presence"},
                 "");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 0) << cli.Stderr();
@@ -133,7 +136,8 @@ void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
 class CliOnBothServers : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(CliOnBothServers, WrongPasswordStopsAfterTheAuthStatusWithExitThree) {
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/wrong", "--port", Setting(GetParam().portKey)}, "not-the-password");
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/wrong", "--port", Setting(GetParam().portKey)},
+                "not-the-password");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 3);
   EXPECT_THAT(cli.Events(), ElementsAre("connect", "procedure-start", "step-start\tKestrum.Jabber.Auth",
@@ -159,7 +163,8 @@ TEST_P(CliTls, TheTlsPortWorksOnlyWithTheServersAuthorityTrusted) {
   const auto& c = GetParam();
   // A resource of its own: cases run side by side must not replace each other's session.
   std::vector<std::string> args = {
-      "--login", "legacy", "--jid", std::string("bob@localhost/tls-") + c.name, "--ssl", "--port", Setting(c.portKey), "--no-presence"};
+      "--login", "legacy",           "--jid",        std::string("bob@localhost/tls-") + c.name, "--ssl",
+      "--port",  Setting(c.portKey), "--no-presence"};
   if (c.trustTestCa) {
     args.push_back("--ca-file");
     args.push_back(CaFile());
@@ -184,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, CliTls,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliLogin, TrustingAnUnrelatedAuthorityStillRefusesTheCertificate) {
-  CliRunner cli({"--login", "legacy", "--jid", "bob@localhost/tls", "--ssl", "--port", Setting("EJABBERD_TLS_PORT"), "--ca-file",
-                 ServersDir() + "/ca/other-ca.pem"},
+  CliRunner cli({"--login", "legacy", "--jid", "bob@localhost/tls", "--ssl", "--port", Setting("EJABBERD_TLS_PORT"),
+                 "--ca-file", ServersDir() + "/ca/other-ca.pem"},
                 "bob-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);
@@ -194,7 +199,8 @@ TEST(CliLogin, TrustingAnUnrelatedAuthorityStillRefusesTheCertificate) {
 
 TEST(CliLogin, ACertificateForAnotherNameIsRefusedEvenFromATrustedAuthority) {
   // Prosody also listens on 127.0.0.2, which its certificate does not name.
-  CliRunner cli({"--login", "legacy", "--jid", "bob@127.0.0.2/tls", "--ssl", "--port", Setting("PROSODY_TLS_PORT"), "--ca-file", CaFile()},
+  CliRunner cli({"--login", "legacy", "--jid", "bob@127.0.0.2/tls", "--ssl", "--port", Setting("PROSODY_TLS_PORT"),
+                 "--ca-file", CaFile()},
                 "bob-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);
@@ -293,7 +299,8 @@ class VanishingServer {
 
 TEST(CliLogin, AServerThatGoesAwayMidSessionIsAConnectionFailure) {
   VanishingServer server;
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/gone", "--port", std::to_string(server.port)}, "alice-pass");
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/gone", "--port", std::to_string(server.port)},
+                "alice-pass");
   EXPECT_EQ(cli.Finish(), 4);
   EXPECT_THAT(cli.Events(),
               ElementsAre("connect", "procedure-start", "step-start\tKestrum.Jabber.Auth", "error\tjcsCommError"));
@@ -328,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliLogin, Socks5WithAWrongProxyPasswordFails) {
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/proxied", "--port", Setting("EJABBERD_C2S_PORT"), "--proxy",
-                 "socks5://" + Setting("PROXY_USER") + ":wrong@127.0.0.1:" + Setting("SOCKS5_PORT")},
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/proxied", "--port", Setting("EJABBERD_C2S_PORT"),
+                 "--proxy", "socks5://" + Setting("PROXY_USER") + ":wrong@127.0.0.1:" + Setting("SOCKS5_PORT")},
                 "alice-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);
