@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "ChatPeer.h"
 #include "CliRunner.h"
 
 namespace conntest {
@@ -74,18 +75,6 @@ TEST(CliContacts, SendOptionDeliversOneMessageAndQuits) {
   EXPECT_EQ(bob.Finish(), 0);
 }
 
-class ChatPeer : public ProcessRunner {
- public:
-  ChatPeer(const std::string& jid, const std::string& password, const std::string& to, const std::string& text) {
-    Launch(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(KESTRUM_PEERS_DIR "/chat_peer.py"), QString::fromStdString(jid),
-         QString::fromStdString(password), QStringLiteral("127.0.0.1"), QString::fromStdString(Port()),
-         QString::fromStdString(ServersDir() + "/ca/ca.pem"), QString::fromStdString(to), QString::fromStdString(text)},
-        QProcessEnvironment::systemEnvironment());
-  }
-};
-
 TEST(CliContacts, ChatMessagesBothWaysWithAnIndependentClient) {
   const auto erin = RegisterEjabberdAccount("erin");
   const auto frank = RegisterEjabberdAccount("frank");
@@ -94,7 +83,7 @@ TEST(CliContacts, ChatMessagesBothWaysWithAnIndependentClient) {
 
   CliRunner cli({"--login", "legacy", "--jid", erinJid + "/e", "--port", Port()}, erin + "-pass");
   ASSERT_TRUE(cli.WaitForLine("procedure-complete")) << cli.Stderr();
-  ChatPeer peer(frankJid + "/slix", frank + "-pass", erinJid, "hello from slixmpp");
+  ChatPeer peer(frankJid + "/slix", frank + "-pass", Port(), erinJid, "hello from slixmpp");
   ASSERT_TRUE(peer.WaitForLine("ready", 60000)) << peer.Stderr();
 
   ASSERT_TRUE(cli.WaitForLine("message\t" + frankJid + "/slix\tchat\t\thello from slixmpp")) << peer.Stderr();
