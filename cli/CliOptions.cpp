@@ -148,6 +148,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   // Without TLS there is no certificate to check, and the file would be silently unused.
   if (!options.caFile.empty() && !options.ssl && options.login == Options::Login::Legacy)
     throw UsageError("--ca-file needs --ssl or a login that can use STARTTLS");
+  options.portGiven = portGiven;
   if (!portGiven) options.port = options.ssl ? 5223 : 5222;
   return options;
 }
@@ -206,7 +207,10 @@ A headless Jabber client on the same components as Kestrum, for scripts, bots an
 
 Options:
   --jid USER@SERVER/RESOURCE  the account and the resource to log in with (required)
-  --port N                    server port; 5222 by default, 5223 with --ssl
+  --port N                    server port; 5222 with --host, 5223 with --ssl; without
+                              any of them the domain's DNS SRV records say where to
+                              connect (_xmpps-client._tcp, then _xmpp-client._tcp), and
+                              the domain itself on 5222 is tried last
   --ssl                       connect over TLS (the TLS-wrapped port); the server's
                               certificate chain and name are checked against the system's
                               trust store

@@ -403,7 +403,10 @@ void TStanzer::StartReader() {
   // Another host may serve the domain; the stream and the certificate still name the domain.
   options.host = serverHost_.empty() ? server : Narrow(serverHost_);
   options.tls.serverName = server;
-  options.port = PortNumber(port_);
+  // Without host and port the domain's SRV records say where to go (not through a proxy,
+  // which resolves names itself, and not to a TLS port of the old kind).
+  options.findServer = serverHost_.empty() && port_ <= 0 && !enableProxy_ && !enableSSL_;
+  options.port = port_ > 0 ? PortNumber(port_) : enableSSL_ ? 5223 : 5222;
   if (enableProxy_) {
     switch (proxyType_) {
       case proxySocks4:

@@ -1,9 +1,12 @@
 #include "ConnThread.h"
 
+#include <optional>
+#include <random>
 #include <stdexcept>
 
 #include "ReceivedText.h"
 #include "kapi/Utf.h"
+#include "net/Resolver.h"
 #include "net/StreamHeader.h"
 #include "net/Transport.h"
 
@@ -113,6 +116,35 @@ void TConnThread::Receive(std::string_view bytes) {
   sink_->Data(std::move(text));
 }
 
+void TConnThread::ConnectToDomain() {
+  net::CheckHostName(options_.host);
+  std::random_device device;
+  std::mt19937 random(device());
+  const auto pick = [&](std::uint32_t total) { return std::uniform_int_distribution<std::uint32_t>(0, total)(random); };
+  const auto targets = net::ServerTargets(
+      options_.host, [&](const std::string& name) { return transport_->LookupSrv(name, options_.phaseTimeoutMs); },
+      pick);
+  std::optional<net::TransportError> last;
+  for (const auto& target : targets) {
+    auto options = options_;
+    options.host = target.host;
+    options.port = target.port;
+    options.findServer = false;
+    options.tls.enabled = options_.tls.enabled || target.directTls;
+    // Whatever host serves it, the certificate must name the domain.
+    options.tls.serverName = server_;
+    try {
+      transport_->Connect(options);
+      options_ = std::move(options);
+      return;
+    } catch (const net::TransportError& error) {
+      if (error.failure() == net::TransportFailure::Cancelled) throw;
+      last = error;
+    }
+  }
+  throw *last;
+}
+
 net::SplitElement TConnThread::ReadElement(std::string& received, const std::string& what) {
   for (;;) {
     if (auto element = net::TakeFirstElement(received)) {
@@ -150,7 +182,10 @@ std::string TConnThread::Negotiate(net::StreamOpening opening) {
 
 void TConnThread::Run() {
   try {
-    transport_->Connect(options_);
+    if (options_.findServer)
+      ConnectToDomain();
+    else
+      transport_->Connect(options_);
     transport_->Send(net::BuildStreamHeader(server_, versioned_));
     auto opening = transport_->ReadStreamHeader();
     const auto streamID = opening.id;

@@ -75,6 +75,8 @@ class TConnThread {
  private:
   void Run();
   void Receive(std::string_view bytes);
+  // The domain's servers from its SRV records (else the domain on 5222), tried in turn.
+  void ConnectToDomain();
   // The versioned opening: features read, STARTTLS done when offered. Returns the text
   // received after the stream header that is in force, features first.
   std::string Negotiate(net::StreamOpening opening);

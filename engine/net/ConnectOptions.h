@@ -30,6 +30,9 @@ struct TlsSettings {
 struct ConnectOptions {
   std::string host;
   std::uint16_t port = 0;
+  // host is a domain whose servers are found through its SRV records, then tried in turn;
+  // port is not used then.
+  bool findServer = false;
   ProxySettings proxy;
   TlsSettings tls;
   // Each step of connecting (connection, proxy, TLS, the server's stream header) must finish

@@ -75,6 +75,7 @@ void Transport::Connect(const ConnectOptions& options) {
   try {
     CheckHostName(options.host);
     CheckPort(options.port, "server");
+    tls_.reset();  // of an earlier server that failed
     socket_ = std::make_unique<Socket>(stop_.fd());
     const ProxySettings& proxy = options.proxy;
     if (proxy.kind == ProxyKind::None) {
@@ -119,6 +120,15 @@ void Transport::Connect(const ConnectOptions& options) {
   }
   connecting_ = false;
   open_ = true;
+}
+
+std::vector<SrvRecord> Transport::LookupSrv(const std::string& name, std::int32_t timeoutMs) {
+  if (closed_) throw TransportError(TransportFailure::Cancelled, "connection cancelled");
+  try {
+    return net::LookupSrv(name, stop_.fd(), Deadline::In(timeoutMs, "the DNS look-up of " + name));
+  } catch (const TransportError& error) {
+    Rethrow(error);
+  }
 }
 
 void Transport::Send(std::string_view bytes) {

@@ -11,6 +11,7 @@
 #include "Deadline.h"
 #include "EventFd.h"
 #include "SendQueue.h"
+#include "SrvLookup.h"
 #include "StreamHeader.h"
 #include "TransportError.h"
 
@@ -38,7 +39,10 @@ class Transport {
   Transport& operator=(const Transport&) = delete;
 
   // Resolves, connects (through the proxy when set), and does the TLS handshake when set.
+  // After a failure it may be called again, for the next server.
   void Connect(const ConnectOptions& options);
+  // The SRV records of name (reader thread, before Connect); Close ends the wait.
+  std::vector<SrvRecord> LookupSrv(const std::string& name, std::int32_t timeoutMs);
 
   // Writes what the socket takes now and queues the rest for the reader thread. Throws when the
   // queue would grow past its bound (nothing is sent then), or when writing fails.
