@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "CliText.h"
+#include "kapi/Properties.h"
 
 namespace cli {
 
@@ -17,26 +18,14 @@ namespace {
 using kapi::BStr;
 using kapi::Check;
 using kapi::ComPtr;
+using kapi::ReadUtf8;
+using kapi::ReadValue;
 
 const char16_t kAuthStep[] = u"Kestrum.Jabber.Auth";
 
-template <class T, class C>
-std::string Text(T* object, HRESULT (C::*getter)(BSTR*)) {
-  BStr value;
-  Check((object->*getter)(value.Out()));
-  return value.Utf8();
-}
-
-template <class T, class C, class V>
-V Value(T* object, HRESULT (C::*getter)(V*)) {
-  V value{};
-  Check((object->*getter)(&value));
-  return value;
-}
-
 std::string JIDText(IJID* jid) {
   if (!jid) return {};
-  return Text(jid, &IJID::ToString);
+  return ReadUtf8(jid, &IJID::ToString);
 }
 
 std::string FromText(IJabberPacket* packet) {
@@ -117,7 +106,7 @@ ComPtr<IJID> CliSession::ParseJID(const std::string& text) {
   auto value = BStr::FromUtf8(text);
   Check(jid->Parse(value.Get()));
   // Text that is no address is refused, never sent on as some other address.
-  if (!Value(jid.Get(), &IJID::Validate)) throw UsageError("not a JID: " + text);
+  if (!ReadValue(jid.Get(), &IJID::Validate)) throw UsageError("not a JID: " + text);
   return jid;
 }
 
@@ -128,7 +117,7 @@ void CliSession::Start() {
   } catch (const UsageError&) {
     throw UsageError("--jid needs USER@SERVER/RESOURCE: " + options_.jid);
   }
-  if (Text(jid.Get(), &IJID::get_Username).empty() || Text(jid.Get(), &IJID::get_Resource).empty())
+  if (ReadUtf8(jid.Get(), &IJID::get_Username).empty() || ReadUtf8(jid.Get(), &IJID::get_Resource).empty())
     throw UsageError("--jid needs USER@SERVER/RESOURCE: " + options_.jid);
   if (options_.sendOne) ParseJID(options_.sendTo);
 
@@ -354,28 +343,31 @@ void CliSession::OnText(const std::string& text, bool sent) {
 }
 
 void CliSession::OnMessage(IJabberMessage* message) {
-  const auto packetType = Value(message, &IJabberPacket::get_PacketType);
-  const auto type =
-      packetType == pktError ? std::string("error") : MessageTypeWord(Value(message, &IJabberMessage::get_MessageType));
-  Print({"message", FromText(message), type, Text(message, &IJabberMessage::get_Subject),
-         Text(message, &IJabberMessage::get_Body)});
+  const auto packetType = ReadValue(message, &IJabberPacket::get_PacketType);
+  const auto type = packetType == pktError ? std::string("error")
+                                           : MessageTypeWord(ReadValue(message, &IJabberMessage::get_MessageType));
+  Print({"message", FromText(message), type, ReadUtf8(message, &IJabberMessage::get_Subject),
+         ReadUtf8(message, &IJabberMessage::get_Body)});
 }
 
 void CliSession::OnPresence(IJabberPresence* presence) {
-  Print({"presence", FromText(presence), PresenceTypeWord(Value(presence, &IJabberPresence::get_PresType)),
-         ShowWord(Value(presence, &IJabberPresence::get_ShowType)), Text(presence, &IJabberPresence::get_Status)});
+  Print({"presence", FromText(presence), PresenceTypeWord(ReadValue(presence, &IJabberPresence::get_PresType)),
+         ShowWord(ReadValue(presence, &IJabberPresence::get_ShowType)),
+         ReadUtf8(presence, &IJabberPresence::get_Status)});
 }
 
 void CliSession::OnInfoQuery(IJabberInfoQuery* query) {
-  Print({"iq", FromText(query), PacketTypeWord(Value(query, &IJabberPacket::get_PacketType)),
-         Text(query, &IJabberInfoQuery::get_NameSpace)});
+  Print({"iq", FromText(query), PacketTypeWord(ReadValue(query, &IJabberPacket::get_PacketType)),
+         ReadUtf8(query, &IJabberInfoQuery::get_NameSpace)});
 }
 
 void CliSession::OnRosterItem(IJabberRosterItem* item) {
   ComPtr<IJID> jid;
   Check(item->get_JID(jid.Out()));
-  Print({"roster", JIDText(jid.Get()), Text(item, &IJabberObject::get_Name), Text(item, &IJabberRosterItem::get_Group),
-         SubscriptionWord(Value(item, &IJabberRosterItem::get_Subscription)), Text(item, &IJabberRosterItem::get_Ask)});
+  Print({"roster", JIDText(jid.Get()), ReadUtf8(item, &IJabberObject::get_Name),
+         ReadUtf8(item, &IJabberRosterItem::get_Group),
+         SubscriptionWord(ReadValue(item, &IJabberRosterItem::get_Subscription)),
+         ReadUtf8(item, &IJabberRosterItem::get_Ask)});
 }
 
 }  // namespace cli

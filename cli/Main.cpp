@@ -13,6 +13,8 @@
 #include "CliText.h"
 #include "plugins/KAPIServices.h"
 
+using namespace kestrum;
+
 namespace {
 
 std::string FirstLine(std::istream& in) {

@@ -42,13 +42,29 @@ function(kestrum_write_machine_hive)
   file(GENERATE OUTPUT ${KESTRUM_MACHINE_HIVE} CONTENT "${content}")
 endfunction()
 
-# kestrum_test(NAME SOURCES... [LIBS ...] [LABELS ...])
+# kestrum_export_headers(TARGET FOLDER)
+# Gives TARGET an include folder holding only FOLDER (a link to the current source folder), so
+# "FOLDER/Name.h" compiles exactly where TARGET is linked and no other folder is reachable.
+function(kestrum_export_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# kestrum_test(NAME SOURCES... [APP] [LIBS ...] [LABELS ...])
 # A GoogleTest executable whose cases are registered with CTest one by one. Every test runs
-# with its own configuration and data folders and the build tree's machine hive.
+# with its own configuration and data folders and the build tree's machine hive. APP: the
+# shared test main, which makes an offscreen QApplication before the first test.
 function(kestrum_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "APP" "" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(T_APP)
+    set(main kestrum_test_main)
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kestrum_test_support ${main} GTest::gtest GTest::gmock)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()

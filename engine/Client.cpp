@@ -13,6 +13,7 @@
 #include "Auth.h"
 #include "ConnThread.h"
 #include "Escape.h"
+#include "HandlerFailure.h"
 #include "InstanceCreators.h"
 #include "Message.h"
 #include "NameSpaceConsts.h"
@@ -37,6 +38,12 @@ bool StartsStreamOpening(std::u16string_view text) {
 std::string Narrow(std::u16string_view text) { return kapi::Utf16ToUtf8(text); }
 
 std::uint16_t PortNumber(std::int32_t port) { return port > 0 && port <= 65535 ? static_cast<std::uint16_t>(port) : 0; }
+
+// Our stream error with the given condition, and our closing tag.
+std::u16string StreamErrorText(std::u16string_view condition) {
+  return u"<stream:error><" + std::u16string(condition) +
+         u" xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error></stream:stream>";
+}
 
 }  // namespace
 
@@ -76,7 +83,7 @@ TStanzer::TStanzer()
 
 TStanzer::~TStanzer() {
   // The reader must be gone before the window it posts to.
-  EndReader(false);
+  EndReader(ReaderEnd::Abandoned);
   link_->stanzer = nullptr;
 }
 
@@ -97,9 +104,7 @@ void TStanzer::Reset() {
   ClearObject();
   currentAnswer_ = nullptr;
   currentRequestNameSpace_.clear();
-  receiveBuffer_.clear();
-  elementStack_ = nullptr;  // made afresh when the next text is parsed
-  resultList_ = nullptr;
+  streamReader_.Clear();
   features_ = nullptr;
   streamVersioned_ = false;
   modernStream_ = false;
@@ -160,14 +165,19 @@ void TStanzer::NotifyRosterItem(IJabberRosterItem* item) {
 // Routing of received text
 
 void TStanzer::ReceiveChunk(const std::u16string& received) {
-  // The server's SASL challenges and success carry what an eavesdropper could use.
-  BStr text(MaskSecrets(received));
-  Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 0); });
-  if (!awaitingHeader_ && receiveBuffer_.empty() && StartsStreamOpening(received)) awaitingHeader_ = true;
+  try {
+    // The server's SASL challenges and success carry what an eavesdropper could use.
+    BStr text(MaskSecrets(received));
+    Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 0); });
+  } catch (const std::exception& error) {
+    // The trace failing must not cost the stanzas in the text.
+    ReportHandlerFailure("received text", error.what());
+  }
+  if (!awaitingHeader_ && streamReader_.Held() == 0 && StartsStreamOpening(received)) awaitingHeader_ = true;
   const std::u16string chunk = awaitingHeader_ ? TakeStreamOpening(received) : received;
   if (chunk.empty()) return;
-  receiveBuffer_ += chunk;
-  if (!receiveBuffer_.empty() && receiveBuffer_.back() == u'>') ProcessBuffer();
+  streamReader_.Append(chunk);
+  ProcessBuffer();
 }
 
 std::u16string TStanzer::TakeStreamOpening(const std::u16string& text) {
@@ -178,7 +188,8 @@ std::u16string TStanzer::TakeStreamOpening(const std::u16string& text) {
   } catch (const std::exception& error) {
     headerBuffer_.clear();
     awaitingHeader_ = false;
-    throw kapi::Error(std::string("Jabber Protocol: ") + error.what());
+    EndStream(jcsCommStreamError, StreamErrorText(u"not-well-formed"), error.what());
+    return {};
   }
   if (!opening) return {};
   awaitingHeader_ = false;
@@ -189,10 +200,9 @@ std::u16string TStanzer::TakeStreamOpening(const std::u16string& text) {
 }
 
 void TStanzer::RestartStream() {
-  // Nothing of the old stream's parse state may leak into the new one.
-  receiveBuffer_.clear();
-  elementStack_ = nullptr;
-  resultList_ = nullptr;
+  // Nothing of the old stream's parse state may leak into the new one, and the rest of the
+  // text being dispatched belonged to it.
+  streamReader_.Clear();
   features_ = nullptr;
   headerBuffer_.clear();
   awaitingHeader_ = true;
@@ -239,34 +249,89 @@ void TStanzer::SetBoundJID(std::u16string_view jid) { SetJID(NewJID(jid)); }
 void TStanzer::ProtocolFailure(const std::string& reason) { Fail(jcsCommStreamError, reason); }
 
 void TStanzer::ProcessBuffer() {
-  if (receiveBuffer_ == u"</stream:stream>") return;
-  auto parser = NewXMLParser();
-  if (!elementStack_ || Count(elementStack_.Get()) == 0) {
-    elementStack_ = NewXMLElementList();
-    resultList_ = NewXMLElementList();
+  // The complete stanzas of the text lie in one stretch of it and are parsed together.
+  std::u16string_view stanza;
+  const char16_t* begin = nullptr;
+  const char16_t* end = nullptr;
+  auto result = streamReader_.Next(stanza);
+  for (; result == StreamReader::Result::Stanza; result = streamReader_.Next(stanza)) {
+    if (!begin) begin = stanza.data();
+    end = stanza.data() + stanza.size();
   }
-  BStr text(receiveBuffer_);
-  receiveBuffer_.clear();
-  Check(parser->ParseFragment(text.Get(), elementStack_.Get(), resultList_.Get()));
-  if (Count(elementStack_.Get()) != 0) return;  // a stanza is still open
+  const auto generation = streamReader_.Generation();
+  if (begin) DispatchStanzas(std::u16string_view(begin, static_cast<std::size_t>(end - begin)));
+  // A notifier may have ended or reset the connection meanwhile; then nothing of this stream is left.
+  if (streamReader_.Generation() != generation) return;
+  switch (result) {
+    case StreamReader::Result::NeedMore:
+    case StreamReader::Result::Stanza:
+      return;
+    case StreamReader::Result::Closed:
+      EndStream(jcsCommError, u"</stream:stream>", "closed by the server");
+      return;
+    case StreamReader::Result::NotWellFormed:
+      EndStream(jcsCommStreamError, StreamErrorText(u"not-well-formed"),
+                "the server's stream is not well-formed XML: " + streamReader_.Problem());
+      return;
+    case StreamReader::Result::PolicyViolation:
+      EndStream(jcsCommStreamError, StreamErrorText(u"policy-violation"),
+                "the server passed a limit: " + streamReader_.Problem());
+      return;
+  }
+}
 
-  // The batch is complete: the lists are not needed any more (the next text starts new ones),
-  // and a notifier may cause a reset meanwhile.
-  auto batch = std::exchange(resultList_, nullptr);
-  elementStack_ = nullptr;
-  const auto count = Count(batch.Get());
-  std::u16string unknownRoot;
-  for (std::int32_t i = 0; i < count; ++i) {
-    auto element = Item(batch.Get(), i);
-    const auto name = Read(element.Get(), &IXMLElement::get_Name);
-    if (name != u"message" && name != u"presence" && name != u"iq") {
-      // An unexpected element must not take the stanzas after it down with it.
-      if (!HandleStreamElement(element.Get(), name) && unknownRoot.empty()) unknownRoot = name;
-      continue;
-    }
-    Dispatch(element.Get(), name);
+void TStanzer::DispatchStanzas(std::u16string_view text) {
+  ComPtr<IXMLElementList> batch;
+  try {
+    auto parser = NewXMLParser();
+    auto stack = NewXMLElementList();
+    batch = NewXMLElementList();
+    BStr data(text);
+    Check(parser->ParseFragment(data.Get(), stack.Get(), batch.Get()));
+  } catch (const std::exception& error) {
+    ReportHandlerFailure("received stanzas", error.what());
+    return;
   }
-  if (!unknownRoot.empty()) throw kapi::Error("Jabber Protocol: Invalid Root Element Name");
+  const auto generation = streamReader_.Generation();
+  const auto count = Count(batch.Get());
+  for (std::int32_t i = 0; i < count && streamReader_.Generation() == generation; ++i)
+    DispatchStanza(Item(batch.Get(), i).Get());
+}
+
+void TStanzer::DispatchStanza(IXMLElement* element) {
+  const char* what = "a stanza";
+  try {
+    const auto name = Read(element, &IXMLElement::get_Name);
+    if (name != u"message" && name != u"presence" && name != u"iq") {
+      what = "a stream element";
+      if (!HandleStreamElement(element, name)) throw kapi::Error("Jabber Protocol: Invalid Root Element Name");
+      return;
+    }
+    what = name == u"message" ? "a message" : name == u"presence" ? "a presence" : "an info query";
+    Dispatch(element, name);
+  } catch (const std::exception& error) {
+    // Only this stanza's remaining notifiers are lost; the stream goes on.
+    ReportHandlerFailure(what, error.what());
+  }
+}
+
+void TStanzer::EndStream(JCStatus status, std::u16string_view farewell, const std::string& reason) {
+  try {
+    SendText(farewell);
+  } catch (const std::exception&) {
+    // A connection that cannot take the closing text is closed all the same.
+  }
+  // Reported the way a failed connection is: the reason in the log, the status to the notifiers.
+  qWarning("Stanzer: connection failed: %s", reason.c_str());
+  EndReader(ReaderEnd::LastWordsOnly);
+  streamReader_.Clear();
+  try {
+    Notify<IJCErrorNotifier>([&](IJCErrorNotifier* n) { return n->OnError(status); });
+  } catch (const std::exception& error) {
+    ReportHandlerFailure("a connection error", error.what());
+  }
+  // A notifier may have connected again already; that new connection stays.
+  if (!reader_) Reset();
 }
 
 void TStanzer::Dispatch(IXMLElement* element, const std::u16string& name) {
@@ -379,7 +444,7 @@ void TStanzer::Fail(JCStatus status, const std::string& reason) {
   // goes to the log, where the user can read it.
   qWarning("Stanzer: connection failed: %s", reason.c_str());
   // The reader has finished by now; nothing further comes from it.
-  EndReader(false);
+  EndReader(ReaderEnd::Abandoned);
   Notify<IJCErrorNotifier>([&](IJCErrorNotifier* n) { return n->OnError(status); });
   // A notifier may have connected again already; that new connection stays.
   if (!reader_) DisconnectNow();
@@ -439,16 +504,23 @@ void TStanzer::StartReader() {
   reader_->Start();
 }
 
-void TStanzer::EndReader(bool orderly) {
+void TStanzer::EndReader(ReaderEnd how) {
   readerNumber_ = 0;
   stepTimer_.stop();
   keepAlive_.Stop();
   auto reader = std::move(reader_);
   if (!reader) return;
-  if (orderly)
-    reader->Stop();
-  else
-    reader->Abandon();
+  switch (how) {
+    case ReaderEnd::Orderly:
+      reader->Stop();
+      break;
+    case ReaderEnd::LastWordsOnly:
+      reader->StopSilently();
+      break;
+    case ReaderEnd::Abandoned:
+      reader->Abandon();
+      break;
+  }
 }
 
 void TStanzer::DisconnectNow() {
@@ -457,7 +529,7 @@ void TStanzer::DisconnectNow() {
   } catch (const std::exception&) {
     // A connection that cannot take the closing tag is closed all the same.
   }
-  EndReader(true);
+  EndReader(ReaderEnd::Orderly);
   Reset();
 }
 
@@ -562,7 +634,7 @@ HRESULT TStanzer::Disconnect() {
 }
 HRESULT TStanzer::ForceDisconnect() {
   return kapi::Guard([&] {
-    EndReader(false);
+    EndReader(ReaderEnd::Abandoned);
     Reset();
   });
 }

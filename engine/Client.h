@@ -19,6 +19,7 @@
 #include "SenderCheck.h"
 #include "StanzerLink.h"
 #include "StreamLimits.h"
+#include "StreamReader.h"
 
 namespace stanzer {
 
@@ -163,6 +164,12 @@ class TStanzer
  private:
   void Reset();
   void ProcessBuffer();
+  // Parses complete top-level elements and routes them in order, until the stream is reset.
+  void DispatchStanzas(std::u16string_view text);
+  // Routes one element; a failure costs only this element.
+  void DispatchStanza(IXMLElement* element);
+  // Ends the stream after the server broke it: sends farewell, reports status and reason.
+  void EndStream(JCStatus status, std::u16string_view farewell, const std::string& reason);
   // While a stream header is awaited: takes it from text and returns what follows it (empty
   // while the header is still incomplete).
   std::u16string TakeStreamOpening(const std::u16string& text);
@@ -184,8 +191,12 @@ class TStanzer
   void SendPing();
   void DisconnectNow();
   void StartReader();
-  // Ends the reader: orderly (it posts the disconnected event) or without any event.
-  void EndReader(bool orderly);
+  enum class ReaderEnd {
+    Orderly,        // what was sent is written out, then the disconnected event
+    LastWordsOnly,  // what was sent is written out, no event
+    Abandoned,      // closed at once, no event
+  };
+  void EndReader(ReaderEnd how);
   bool IsConnected() const;
 
   template <class I, class F>
@@ -239,8 +250,7 @@ class TStanzer
   bool awaitingHeader_ = false;
   std::string headerBuffer_;
 
-  std::u16string receiveBuffer_;
-  kapi::ComPtr<IXMLElementList> elementStack_, resultList_;
+  StreamReader streamReader_{limits_};
 };
 
 }  // namespace stanzer

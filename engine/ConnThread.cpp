@@ -100,6 +100,11 @@ void TConnThread::Stop() {
   transport_->Close();
 }
 
+void TConnThread::StopSilently() {
+  sink_->Cut();
+  Stop();
+}
+
 void TConnThread::Abandon() {
   sink_->Cut();
   open_ = false;
@@ -112,7 +117,12 @@ std::string TConnThread::LocalAddress() const { return transport_->LocalAddress(
 void TConnThread::Receive(std::string_view bytes) {
   auto text = stream_->decoder.Decode(bytes);
   if (text.empty()) return;
-  if (stream_->errors.Seen(text)) throw StreamErrorReceived("the server ended the stream: " + kapi::Utf16ToUtf8(text));
+  if (const auto at = stream_->errors.Find(text); at != std::u16string_view::npos) {
+    // The stanzas before the error are delivered first.
+    if (at > 0) sink_->Data(text.substr(0, at));
+    throw StreamErrorReceived("the server ended the stream: " +
+                              kapi::Utf16ToUtf8(std::u16string_view(text).substr(at)));
+  }
   sink_->Data(std::move(text));
 }
 

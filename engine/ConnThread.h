@@ -70,6 +70,8 @@ class TConnThread {
   void Stop();
   // Ends the reader with no event at all.
   void Abandon();
+  // Like Stop, writing out what was sent (a stream error we end with), but with no event.
+  void StopSilently();
   std::string LocalAddress() const;
 
  private:

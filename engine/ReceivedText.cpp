@@ -36,17 +36,18 @@ std::u16string ReceivedTextDecoder::Decode(std::string_view bytes) {
   return text;
 }
 
-bool StreamErrorWatch::Seen(std::u16string_view text) {
+std::size_t StreamErrorWatch::Find(std::u16string_view text) {
   static constexpr std::u16string_view kOpenings[] = {u"<stream:error>", u"<stream:error/>", u"<stream:error "};
   std::u16string window = tail_;
   window.append(text);
-  const bool seen = std::any_of(std::begin(kOpenings), std::end(kOpenings), [&](std::u16string_view opening) {
-    return window.find(opening) != std::u16string::npos;
-  });
+  auto first = std::u16string::npos;
+  for (auto opening : kOpenings) first = std::min(first, window.find(opening));
+  const auto tailSize = tail_.size();
   // Enough of the end to complete an opening that the next read finishes.
   constexpr std::size_t kKeep = 15;
   tail_ = window.size() > kKeep ? window.substr(window.size() - kKeep) : window;
-  return seen;
+  if (first == std::u16string::npos) return std::u16string_view::npos;
+  return first > tailSize ? first - tailSize : 0;
 }
 
 }  // namespace stanzer

@@ -20,7 +20,10 @@ class ReceivedTextDecoder {
 // between two reads.
 class StreamErrorWatch {
  public:
-  bool Seen(std::u16string_view text);
+  bool Seen(std::u16string_view text) { return Find(text) != std::u16string_view::npos; }
+  // Where in text the stream error starts (0 when its start tag began in an earlier read), or
+  // npos. What comes before it is ordinary stanzas and still counts.
+  std::size_t Find(std::u16string_view text);
 
  private:
   std::u16string tail_;

@@ -41,8 +41,7 @@ HRESULT TCompMain::OnLoad(IKAPIServices* kapi) {
 }
 
 HRESULT TCompMain::get_RequiredAPIVersion(std::int32_t* value) {
-  if (!value) return E_POINTER;
-  return kapi::Guard([&] { *value = 0; });
+  return kapi::Guard([&] { kapi::Return(std::int32_t{0}, value); });
 }
 
 HRESULT TCompMain::OnInit() {

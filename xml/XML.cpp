@@ -8,13 +8,6 @@ namespace kxml {
 
 namespace {
 
-template <class T>
-T& OutParam(T* out) {
-  if (!out) throw kapi::Error("Missing out-parameter", E_POINTER);
-  *out = T{};
-  return *out;
-}
-
 std::u16string NameOfElement(const TXMLElementList::Entry& e) {
   if (e.own) return e.own->Name();
   kapi::BStr name;
@@ -148,7 +141,7 @@ thread_local TXMLWriter* TXMLWriter::t_current = nullptr;
 
 template <class I>
 HRESULT TXMLNode<I>::get_Name(BSTR* value) {
-  return kapi::Guard([&] { OutParam(value) = kapi::AllocBStr(name_); });
+  return kapi::Guard([&] { kapi::OutSlot(value) = kapi::AllocBStr(name_); });
 }
 
 template <class I>
@@ -162,7 +155,7 @@ template class TXMLNode<IXMLElement>;
 // --- TXMLAttribute --------------------------------------------------------------------------
 
 HRESULT TXMLAttribute::get_Value(BSTR* value) {
-  return kapi::Guard([&] { OutParam(value) = kapi::AllocBStr(value_); });
+  return kapi::Guard([&] { kapi::OutSlot(value) = kapi::AllocBStr(value_); });
 }
 
 HRESULT TXMLAttribute::put_Value(BSTR value) {
@@ -246,14 +239,14 @@ void TXMLAttributeList::SetValueInNameOrder(std::u16string_view name, std::u16st
 
 HRESULT TXMLAttributeList::get_ItemsByName(BSTR name, IXMLAttribute** value) {
   return kapi::Guard([&] {
-    IXMLAttribute*& out = OutParam(value);
+    IXMLAttribute*& out = kapi::OutSlot(value);
     kapi::Return(GetOrCreate(kapi::View(name)).ref, &out);
   });
 }
 
 HRESULT TXMLAttributeList::get_Items(std::int32_t index, IXMLAttribute** value) {
   return kapi::Guard([&] {
-    IXMLAttribute*& out = OutParam(value);
+    IXMLAttribute*& out = kapi::OutSlot(value);
     kapi::Return(At(index).ref, &out);
   });
 }
@@ -267,12 +260,12 @@ HRESULT TXMLAttributeList::put_Items(std::int32_t index, IXMLAttribute* value) {
 }
 
 HRESULT TXMLAttributeList::get_Count(std::int32_t* value) {
-  return kapi::Guard([&] { OutParam(value) = static_cast<std::int32_t>(entries_.size()); });
+  return kapi::Guard([&] { kapi::OutSlot(value) = static_cast<std::int32_t>(entries_.size()); });
 }
 
 HRESULT TXMLAttributeList::get_ValuesByName(BSTR name, BSTR* value) {
   return kapi::Guard([&] {
-    BSTR& out = OutParam(value);
+    BSTR& out = kapi::OutSlot(value);
     out = kapi::AllocBStr(ValueOf(kapi::View(name)));
   });
 }
@@ -332,7 +325,7 @@ const TXMLElementList::Entry* TXMLElementList::FindNext(std::u16string_view name
 
 HRESULT TXMLElementList::Add(IXMLElement** result) {
   return kapi::Guard([&] {
-    IXMLElement*& out = OutParam(result);
+    IXMLElement*& out = kapi::OutSlot(result);
     out = AddNew();
     out->AddRef();
   });
@@ -348,7 +341,7 @@ HRESULT TXMLElementList::Delete(std::int32_t index) {
 
 HRESULT TXMLElementList::GetElementsByName(BSTR name, BSTR ns, IXMLElementList** result) {
   return kapi::Guard([&] {
-    IXMLElementList*& out = OutParam(result);
+    IXMLElementList*& out = kapi::OutSlot(result);
     auto found = kapi::Make<TXMLElementList>();
     ResetFind();
     while (const Entry* e = FindNext(kapi::View(name), kapi::View(ns))) found->entries_.push_back(*e);
@@ -358,7 +351,7 @@ HRESULT TXMLElementList::GetElementsByName(BSTR name, BSTR ns, IXMLElementList**
 
 HRESULT TXMLElementList::get_ItemsByName(BSTR name, IXMLElement** value) {
   return kapi::Guard([&] {
-    IXMLElement*& out = OutParam(value);
+    IXMLElement*& out = kapi::OutSlot(value);
     ResetFind();
     if (const Entry* e = FindNext(kapi::View(name), {})) kapi::Return(e->ref, &out);
   });
@@ -366,7 +359,7 @@ HRESULT TXMLElementList::get_ItemsByName(BSTR name, IXMLElement** value) {
 
 HRESULT TXMLElementList::HasElement(BSTR name, VARIANT_BOOL* result) {
   return kapi::Guard([&] {
-    VARIANT_BOOL& out = OutParam(result);
+    VARIANT_BOOL& out = kapi::OutSlot(result);
     ResetFind();
     out = ToVariantBool(FindNext(kapi::View(name), {}) != nullptr);
   });
@@ -374,14 +367,14 @@ HRESULT TXMLElementList::HasElement(BSTR name, VARIANT_BOOL* result) {
 
 HRESULT TXMLElementList::Find(BSTR name, BSTR ns, IXMLElement** result) {
   return kapi::Guard([&] {
-    IXMLElement*& out = OutParam(result);
+    IXMLElement*& out = kapi::OutSlot(result);
     if (const Entry* e = FindNext(kapi::View(name), kapi::View(ns))) kapi::Return(e->ref, &out);
   });
 }
 
 HRESULT TXMLElementList::get_Items(std::int32_t index, IXMLElement** value) {
   return kapi::Guard([&] {
-    IXMLElement*& out = OutParam(value);
+    IXMLElement*& out = kapi::OutSlot(value);
     kapi::Return(At(index).ref, &out);
   });
 }
@@ -423,12 +416,12 @@ HRESULT TXMLElementList::Remove(IXMLElement* element) {
 }
 
 HRESULT TXMLElementList::get_Count(std::int32_t* value) {
-  return kapi::Guard([&] { OutParam(value) = static_cast<std::int32_t>(entries_.size()); });
+  return kapi::Guard([&] { kapi::OutSlot(value) = static_cast<std::int32_t>(entries_.size()); });
 }
 
 HRESULT TXMLElementList::AddEx(BSTR name, BSTR text, IXMLElement** result) {
   return kapi::Guard([&] {
-    IXMLElement*& out = OutParam(result);
+    IXMLElement*& out = kapi::OutSlot(result);
     TXMLElement* element = AddNew();
     element->SetName(kapi::View(name));
     element->SetText(kapi::View(text));
@@ -554,7 +547,7 @@ std::u16string TXMLElement::XML(bool formatted) {
 
 HRESULT TXMLElement::get_Text(BSTR* value) {
   return kapi::Guard([&] {
-    BSTR& out = OutParam(value);
+    BSTR& out = kapi::OutSlot(value);
     out = kapi::AllocBStr(Text());
   });
 }
@@ -564,7 +557,7 @@ HRESULT TXMLElement::put_Text(BSTR value) {
 }
 
 HRESULT TXMLElement::get_InnerXML(BSTR* value) {
-  return kapi::Guard([&] { OutParam(value) = kapi::AllocBStr(innerXML_); });
+  return kapi::Guard([&] { kapi::OutSlot(value) = kapi::AllocBStr(innerXML_); });
 }
 
 HRESULT TXMLElement::put_InnerXML(BSTR value) {
@@ -573,7 +566,7 @@ HRESULT TXMLElement::put_InnerXML(BSTR value) {
 
 HRESULT TXMLElement::get_Attributes(IXMLAttributeList** value) {
   return kapi::Guard([&] {
-    IXMLAttributeList*& out = OutParam(value);
+    IXMLAttributeList*& out = kapi::OutSlot(value);
     Attributes();
     kapi::Return(attributes_, &out);
   });
@@ -581,33 +574,33 @@ HRESULT TXMLElement::get_Attributes(IXMLAttributeList** value) {
 
 HRESULT TXMLElement::get_Children(IXMLElementList** value) {
   return kapi::Guard([&] {
-    IXMLElementList*& out = OutParam(value);
+    IXMLElementList*& out = kapi::OutSlot(value);
     Children();
     kapi::Return(children_, &out);
   });
 }
 
 HRESULT TXMLElement::IsEmpty(VARIANT_BOOL* result) {
-  return kapi::Guard([&] { OutParam(result) = ToVariantBool(IsEmptyElement()); });
+  return kapi::Guard([&] { kapi::OutSlot(result) = ToVariantBool(IsEmptyElement()); });
 }
 
 HRESULT TXMLElement::get_XML(BSTR* value) {
   return kapi::Guard([&] {
-    BSTR& out = OutParam(value);
+    BSTR& out = kapi::OutSlot(value);
     out = kapi::AllocBStr(XML(false));
   });
 }
 
 HRESULT TXMLElement::get_FormattedXML(BSTR* value) {
   return kapi::Guard([&] {
-    BSTR& out = OutParam(value);
+    BSTR& out = kapi::OutSlot(value);
     out = kapi::AllocBStr(XML(true));
   });
 }
 
 HRESULT TXMLElement::GetChildText(BSTR childName, BSTR* result) {
   return kapi::Guard([&] {
-    BSTR& out = OutParam(result);
+    BSTR& out = kapi::OutSlot(result);
     TXMLElementList& children = Children();
     children.ResetFind();
     const TXMLElementList::Entry* child = children.FindNext(kapi::View(childName), {});

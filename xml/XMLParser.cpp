@@ -169,8 +169,18 @@ void TXMLParser2::ParseInto(std::u16string_view data, IXMLElementList* elementSt
         results.Last().AppendInnerXML(tokenizer.Content());
         break;
       }
+      case XMLPartKind::CData: {
+        // Text like any other, taken as written; the markup keeps the section as it came, so
+        // that its characters stay text there too.
+        if (stack.Count() == 0) break;
+        const ElementRef current = stack.Last();
+        if (results.Count() == 0 || !current.SameAs(results.Last())) current.AppendText(tokenizer.Content());
+        markup.assign(u"<![CDATA[").append(tokenizer.Content()).append(u"]]>");
+        results.Last().AppendInnerXML(markup);
+        break;
+      }
       default:
-        break;  // declarations, comments, instructions, doctype and CDATA leave nothing
+        break;  // declarations, comments, instructions and doctype leave nothing
     }
   }
 }

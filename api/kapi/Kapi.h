@@ -5,6 +5,7 @@
 #include "kapi/ComPtr.h"
 #include "kapi/Error.h"
 #include "kapi/Object.h"
+#include "kapi/Out.h"
 #include "kapi/Types.h"
 #include "kapi/Unknown.h"
 #include "kapi/Utf.h"

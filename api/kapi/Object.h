@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kapi/ComPtr.h"
+#include "kapi/Out.h"
 #include "kapi/Unknown.h"
 
 namespace kapi {
@@ -87,13 +88,6 @@ class Object : public Interfaces... {
 template <class T, class... Args>
 ComPtr<T> Make(Args&&... args) {
   return ComPtr<T>(new T(std::forward<Args>(args)...));
-}
-
-// Hands a new reference to an out-parameter of interface type I.
-template <class I, class T>
-void Return(const ComPtr<T>& object, I** out) {
-  *out = object.Get();
-  if (*out) (*out)->AddRef();
 }
 
 }  // namespace kapi

@@ -1,11 +1,13 @@
 #include "core/Autostart.h"
 
-#include "plugins/Paths.h"
+#include "core/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+namespace kestrum {
 
 namespace Autostart {
 namespace {
@@ -43,3 +45,5 @@ void SetEnabled(const QString& entryPath, bool enabled, const QString& programPa
 }
 
 }  // namespace Autostart
+
+}  // namespace kestrum

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace kestrum {
+
 namespace Autostart {
 
 QString DefaultEntryPath();  // $XDG_CONFIG_HOME/autostart/kestrum.desktop
@@ -11,3 +13,5 @@ bool IsEnabled(const QString& entryPath);
 void SetEnabled(const QString& entryPath, bool enabled, const QString& programPath, const QString& appName);
 
 }  // namespace Autostart
+
+}  // namespace kestrum

@@ -1,6 +1,8 @@
 #include "core/HiveAccess.h"
 
-#include "plugins/Registry.h"
+#include "core/Registry.h"
+
+namespace kestrum {
 
 namespace HiveAccess {
 namespace {
@@ -26,3 +28,5 @@ void WriteValue(Hive hive, const QString& key, const QString& name, const QVaria
 }
 
 }  // namespace HiveAccess
+
+}  // namespace kestrum

@@ -1,10 +1,12 @@
-// Shorthands for single values of the two registry hives (plugins/Registry.h): the machine hive
+// Shorthands for single values of the two registry hives (core/Registry.h): the machine hive
 // (installation data, read-only for the program) and the user hive. Key paths use backslashes
 // ("Software\Kestrum").
 #pragma once
 
 #include <QString>
 #include <QVariant>
+
+namespace kestrum {
 
 namespace HiveAccess {
 
@@ -16,3 +18,5 @@ QVariant ReadValue(Hive hive, const QString& key, const QString& name, const QVa
 void WriteValue(Hive hive, const QString& key, const QString& name, const QVariant& value);
 
 }  // namespace HiveAccess
+
+}  // namespace kestrum

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+namespace kestrum {
+
 namespace {
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -146,3 +148,5 @@ void TIniFile::WriteString(const QString& section, const QString& name, const QS
   while (at != found->lines.begin() && !(at - 1)->isEntry && (at - 1)->value.trimmed().isEmpty()) --at;
   found->lines.insert(at, Line{true, name, value});
 }
+
+}  // namespace kestrum

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace kestrum {
+
 class TIniFile {
  public:
   TIniFile() = default;
@@ -48,3 +50,5 @@ class TIniFile {
   std::vector<Line> preamble_;  // text before the first section
   std::vector<Section> sections_;
 };
+
+}  // namespace kestrum

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QLocale>
 
+namespace kestrum {
+
 namespace {
 
 const QString kLanguageSection = QStringLiteral("Language");
@@ -133,3 +135,5 @@ QString LocalizedText(const QString& key, const QString& fallback) {
 }
 
 QString LocalizedFormat(const QString& key, const QVariantList& args) { return FormatText(LocalizedText(key), args); }
+
+}  // namespace kestrum

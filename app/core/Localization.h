@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace kestrum {
+
 struct TKAPILanguage {
   std::uint16_t primaryLangID = 0;
   std::uint16_t subLangID = 0;
@@ -71,3 +73,5 @@ class TLocalization {
 QString LocalizedText(const QString& key, const QString& fallback = QStringLiteral("ERROR"));
 // The looked-up text used as a format with %s/%d placeholders.
 QString LocalizedFormat(const QString& key, const QVariantList& args);
+
+}  // namespace kestrum

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace kestrum {
+
 const char* const TPasswordCipher::kBuiltInKeyText = "Kestrum*Profile#Key/2Xw7-qN4!vB9$z";
 const char* const TPasswordCipher::kKeyTextHiveKey = "Software\\Kestrum";
 const char* const TPasswordCipher::kKeyTextValueName = "ProfilePasswordKey";
@@ -135,3 +137,5 @@ QString TPasswordCipher::Decrypt(const QString& base64) const {
   OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
   return text;
 }
+
+}  // namespace kestrum

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace kestrum {
+
 class TPasswordCipher {
  public:
   // The key text installations use unless the machine hive names another.
@@ -34,3 +36,5 @@ class TPasswordCipher {
 
   QString keyText_;
 };
+
+}  // namespace kestrum

@@ -3,7 +3,8 @@
 #include "core/Autostart.h"
 #include "core/HiveAccess.h"
 #include "core/IniFile.h"
-#include "plugins/Paths.h"
+#include "core/Paths.h"
+#include "core/SettingKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+namespace kestrum {
 
 namespace {
 
@@ -183,56 +186,7 @@ void TSettings::ReadDocument() {
 void TSettings::ReadRemote(bool inRemote) {
   TXMLSettings& x = xml_;
   // Without a "remote" element nothing below may be read from the root.
-  auto str = [&](const char* key) { return inRemote ? x.ReadString(QLatin1String(key)) : QString(); };
-  auto num = [&](const char* key) { return inRemote ? x.ReadInteger(QLatin1String(key)) : 0; };
-  auto flag = [&](const char* key) { return inRemote && x.ReadBool(QLatin1String(key)); };
-
-  autoUpdateSetting = num("autoUpdateSetting");
-  autoUpdateLocation = str("autoUpdateLocation");
-  contactTooltip = flag("contactTooltip");
-  showDebugWin = flag("showDebugWin");
-  closeMinimizes = flag("closeMinimizes");
-  autoConnect = flag("autoConnect");
-  alwaysOnTop = flag("alwaysOnTop");
-  enterSendsMsg = flag("enterSendsMsg");
-  enterSendsChat = flag("enterSendsChat");
-  popupMsg = flag("popupMsg");
-  popupChat = flag("popupChat");
-  msgToFront = flag("msgToFront");
-  chatToFront = flag("chatToFront");
-  incomingFilePath = str("incomingFilePath");
-  fileTransPort = num("fileTransPort");
-  appendUserName = flag("appendUserName");
-  forceMsgStyle = flag("forceMsgStyle");
-  forceChat = flag("forceChat");
-  forceDiscreet = flag("forceDiscreet");
-  showBubbleHints = flag("showBubbleHints");
-  trayAlertTime = num("trayAlertTime");
-  autoHide = flag("autoHide");
-  enableHints = flag("enableHints");
-  autoAcceptSub = flag("autoAcceptSub");
-  autoAway = flag("autoAway");
-  autoXA = flag("autoXA");
-  XAScreenSaver = flag("XAScreenSaver");
-  autoAwayTime = num("autoAwayTime");
-  autoXATime = num("autoXATime");
-  startMinimized = flag("startMinimized");
-  autoReconnect = flag("autoReconnect");
-  enableDocking = flag("enableDocking");
-  logMessages = flag("logMessages");
-  defaultEvent = str("defaultEvent");
-  priority = num("priority");
-  autoClosePopup = flag("autoClosePopup");
-  popupTrans = num("popupTrans");
-  enablePopupWindowAnimation = flag("enablePopupWindowAnimation");
-  contactListTrans = num("contactListTrans");
-  displayEmoticons = flag("displayEmoticons");
-  popupWindowAnimation = static_cast<std::uint8_t>(num("popupWindowAnimation"));
-  popupAllEvents = flag("popupAllEvents");
-  defaultEncryption = str("defaultEncryption");
-  hideOfflineContacts = flag("hideOfflineContacts");
-  sendPlainTextOnly = flag("sendPlainTextOnly");
-  receivePlainTextOnly = flag("receivePlainTextOnly");
+  ReadSettingKeys(*this, x, inRemote, TSettingGroup::Remote);
 
   contactListFont = inRemote ? ReadFont(x, QStringLiteral("contactListFont")) : TFontSetting{};
   defMsgFont = inRemote ? ReadFont(x, QStringLiteral("defMsgFont")) : TFontSetting{};
@@ -269,13 +223,10 @@ void TSettings::ReadRemote(bool inRemote) {
 void TSettings::ReadLocal(bool inLocal) {
   TXMLSettings& x = xml_;
   auto str = [&](const char* key) { return inLocal ? x.ReadString(QLatin1String(key)) : QString(); };
-  auto num = [&](const char* key) { return inLocal ? x.ReadInteger(QLatin1String(key)) : 0; };
-  auto flag = [&](const char* key) { return inLocal && x.ReadBool(QLatin1String(key)); };
 
-  IPDetectMode = num("IPDetectMode");
-  IPAddress = str("IPAddress");
-  emoticonScheme = str("emoticonScheme");
-  defaultIconSet = str("defaultIconSet");
+  for (const TSettingGroup group : {TSettingGroup::LocalHead, TSettingGroup::LocalIconSet,
+                                    TSettingGroup::LocalConnection, TSettingGroup::LocalTail})
+    ReadSettingKeys(*this, x, inLocal, group);
 
   iconSets.clear();
   profiles.clear();
@@ -326,20 +277,11 @@ void TSettings::ReadLocal(bool inLocal) {
     defaultResource = where_.appName;
   }
 
-  sysListHeight = num("sysListHeight");
-  if (sysListHeight == 0) sysListHeight = 130;
-  useProxy = flag("useProxy");
-  proxyType = num("proxyType");
-  proxyServer = str("proxyServer");
-  proxyPort = num("proxyPort");
-  proxyUser = str("proxyUser");
   // Stored enciphered like profile passwords; a clear value written by older versions is still read.
   if (const QString enciphered = str("proxyPasswordEnc"); !enciphered.isEmpty())
     proxyPassword = TPasswordCipher(TPasswordCipher::InstalledKeyText()).Decrypt(enciphered);
   else
     proxyPassword = str("proxyPassword");
-  permConnection = flag("permConnection");
-  SSL = flag("SSL");
 }
 
 void TSettings::BuildDocument() {
@@ -347,55 +289,9 @@ void TSettings::BuildDocument() {
   x.Reset();
   x.OpenSection(QStringLiteral("remote"));
   auto str = [&](const char* key, const QString& value) { x.WriteString(QLatin1String(key), value); };
-  auto num = [&](const char* key, int value) { x.WriteInteger(QLatin1String(key), value); };
   auto flag = [&](const char* key, bool value) { x.WriteBool(QLatin1String(key), value); };
 
-  num("autoUpdateSetting", autoUpdateSetting);
-  str("autoUpdateLocation", autoUpdateLocation);
-  flag("contactTooltip", contactTooltip);
-  flag("showDebugWin", showDebugWin);
-  flag("closeMinimizes", closeMinimizes);
-  flag("autoConnect", autoConnect);
-  flag("alwaysOnTop", alwaysOnTop);
-  flag("enterSendsMsg", enterSendsMsg);
-  flag("enterSendsChat", enterSendsChat);
-  flag("popupMsg", popupMsg);
-  flag("popupChat", popupChat);
-  flag("msgToFront", msgToFront);
-  flag("chatToFront", chatToFront);
-  str("incomingFilePath", incomingFilePath);
-  num("fileTransPort", fileTransPort);
-  flag("appendUserName", appendUserName);
-  flag("forceMsgStyle", forceMsgStyle);
-  flag("forceChat", forceChat);
-  flag("forceDiscreet", forceDiscreet);
-  flag("showBubbleHints", showBubbleHints);
-  num("trayAlertTime", trayAlertTime);
-  flag("autoHide", autoHide);
-  flag("enableHints", enableHints);
-  flag("autoAcceptSub", autoAcceptSub);
-  flag("autoAway", autoAway);
-  flag("autoXA", autoXA);
-  flag("XAScreenSaver", XAScreenSaver);
-  num("autoAwayTime", autoAwayTime);
-  num("autoXATime", autoXATime);
-  flag("startMinimized", startMinimized);
-  flag("autoReconnect", autoReconnect);
-  flag("enableDocking", enableDocking);
-  flag("logMessages", logMessages);
-  str("defaultEvent", defaultEvent);
-  num("priority", priority);
-  flag("autoClosePopup", autoClosePopup);
-  num("popupTrans", popupTrans);
-  flag("enablePopupWindowAnimation", enablePopupWindowAnimation);
-  num("contactListTrans", contactListTrans);
-  flag("displayEmoticons", displayEmoticons);
-  num("popupWindowAnimation", popupWindowAnimation);
-  flag("popupAllEvents", popupAllEvents);
-  str("defaultEncryption", defaultEncryption);
-  flag("hideOfflineContacts", hideOfflineContacts);
-  flag("sendPlainTextOnly", sendPlainTextOnly);
-  flag("receivePlainTextOnly", receivePlainTextOnly);
+  WriteSettingKeys(*this, x, TSettingGroup::Remote);
 
   WriteFont(x, QStringLiteral("contactListFont"), contactListFont);
   WriteFont(x, QStringLiteral("defMsgFont"), defMsgFont);
@@ -431,8 +327,7 @@ void TSettings::BuildDocument() {
   x.LeaveSection();
 
   x.OpenSection(QStringLiteral("local"));
-  num("sysListHeight", sysListHeight);
-  if (!emoticonScheme.isEmpty()) str("emoticonScheme", emoticonScheme);
+  WriteSettingKeys(*this, x, TSettingGroup::LocalHead);
 
   const TPasswordCipher cipher(TPasswordCipher::InstalledKeyText());
   x.OpenSection(QStringLiteral("profiles"));
@@ -462,7 +357,7 @@ void TSettings::BuildDocument() {
   x.LeaveSection();
   WriteAssignments(x, QStringLiteral("sounds"), QStringLiteral("sound"), sounds);
   WriteAssignments(x, QStringLiteral("hotKeys"), QStringLiteral("hotKey"), hotKeys);
-  str("defaultIconSet", defaultIconSet);
+  WriteSettingKeys(*this, x, TSettingGroup::LocalIconSet);
   x.OpenSection(QStringLiteral("iconSets"));
   for (const TIconSetAssignment& set : iconSets) {
     x.OpenSection(QStringLiteral("iconSet"));
@@ -472,17 +367,10 @@ void TSettings::BuildDocument() {
   }
   x.LeaveSection();
 
-  num("IPDetectMode", IPDetectMode);
-  str("IPAddress", IPAddress);
-  flag("useProxy", useProxy);
-  num("proxyType", proxyType);
-  str("proxyServer", proxyServer);
-  num("proxyPort", proxyPort);
-  str("proxyUser", proxyUser);
+  WriteSettingKeys(*this, x, TSettingGroup::LocalConnection);
   if (!proxyPassword.isEmpty())
     str("proxyPasswordEnc", TPasswordCipher(TPasswordCipher::InstalledKeyText()).Encrypt(proxyPassword));
-  flag("permConnection", permConnection);
-  flag("SSL", SSL);
+  WriteSettingKeys(*this, x, TSettingGroup::LocalTail);
   x.LeaveSection();
 }
 
@@ -608,3 +496,5 @@ QString TSettings::ChooseEmoticonScheme(const QStringList& knownSchemes) {
   emoticonScheme = knownSchemes.first();
   return emoticonScheme;
 }
+
+}  // namespace kestrum

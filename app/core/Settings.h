@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace kestrum {
+
 struct TStatusMsg {
   bool isDefault = false;
   std::uint8_t statusType = 0;  // the status code: 1 available ... 6 invisible
@@ -217,3 +219,5 @@ class TSettings {
   QString unreadableReason_;
   std::function<void(const QString&, const QString&)> unreadableHandler_;
 };
+
+}  // namespace kestrum

@@ -1,5 +1,7 @@
 #include "core/TextFormat.h"
 
+namespace kestrum {
+
 namespace {
 
 struct Placeholder {
@@ -89,3 +91,5 @@ TPlaceholderCount CountPlaceholders(const QString& format) {
   }
   return count;
 }
+
+}  // namespace kestrum

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+namespace kestrum {
+
 QString FormatText(const QString& format, const QVariantList& args);
 
 // The number of %s and %d/%u/%x/%f placeholders of a format ("%%" excluded).
@@ -16,3 +18,5 @@ struct TPlaceholderCount {
   bool operator==(const TPlaceholderCount&) const = default;
 };
 TPlaceholderCount CountPlaceholders(const QString& format);
+
+}  // namespace kestrum

@@ -14,10 +14,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace kestrum {
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
+// Not the element model's escaping (xml/XMLUtils.h): that one keeps an ampersand starting a
+// predefined reference, so "&amp;" typed into a setting would read back as "&". Settings must
+// read back exactly what was stored, so every ampersand is escaped here, and the control
+// characters XML cannot carry are dropped rather than making the file unreadable.
 QString Escape(const QString& text) {
   QString out;
   out.reserve(text.size());
@@ -264,3 +270,5 @@ int TXMLSettings::ReadInteger(const QString& name) const {
 }
 
 bool TXMLSettings::ReadBool(const QString& name) const { return CurrentElement()->FirstChild(name) != nullptr; }
+
+}  // namespace kestrum

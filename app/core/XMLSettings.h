@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace kestrum {
+
 class TSettingsElement {
  public:
   explicit TSettingsElement(QString name) : name_(std::move(name)) {}
@@ -77,3 +79,5 @@ class TXMLSettings {
   std::unique_ptr<TSettingsElement> root_;
   std::vector<TSettingsElement*> stack_;
 };
+
+}  // namespace kestrum

@@ -1,29 +1,32 @@
-#include "EventTypes.h"
+#include "events/EventTypes.h"
+
+#include "kapi/QtString.h"
+
+namespace kestrum {
 
 HRESULT TKAPIEventType::get_ID(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(id_.toStdU16String()); });
+  return kapi::Guard([&] { kapi::Return(id_, value); });
 }
 
 HRESULT TKAPIEventType::get_Name(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(name_.toStdU16String()); });
+  return kapi::Guard([&] { kapi::Return(name_, value); });
 }
 
 HRESULT TKAPIEventType::get_Description(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(description_.toStdU16String()); });
+  return kapi::Guard([&] { kapi::Return(description_, value); });
 }
 
 HRESULT TKAPIEventType::get_Icon(std::uint32_t* value) {
-  return kapi::Guard([&] { *value = icon_; });
+  return kapi::Guard([&] { kapi::Return(icon_, value); });
 }
 
 HRESULT TKAPIEventType::get_Sendable(VARIANT_BOOL* value) {
-  return kapi::Guard([&] { *value = ToVariantBool(sendable_); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(sendable_), value); });
 }
 
 HRESULT TKAPIEventTypes::get_Item(VARIANT index, IKAPIEventType** value) {
   return kapi::Guard([&] {
-    if (!value) throw kapi::Error("Null result pointer", E_POINTER);
-    *value = nullptr;
+    kapi::OutSlot(value);
     std::int64_t position = -1;
     switch (index.vt) {
       case VT_I2:
@@ -39,9 +42,7 @@ HRESULT TKAPIEventTypes::get_Item(VARIANT index, IKAPIEventType** value) {
         position = index.bVal;
         break;
       case VT_BSTR:
-        kapi::Return(Find(QString::fromUtf16(kapi::View(index.bstrVal).data(),
-                                             static_cast<qsizetype>(kapi::View(index.bstrVal).size()))),
-                     value);
+        kapi::Return(Find(kapi::ToQString(index.bstrVal)), value);
         return;
       default:
         return;  // other kinds select nothing
@@ -53,7 +54,7 @@ HRESULT TKAPIEventTypes::get_Item(VARIANT index, IKAPIEventType** value) {
 }
 
 HRESULT TKAPIEventTypes::get_Count(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(items_.size()); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(items_.size()), value); });
 }
 
 HRESULT TKAPIEventTypes::Add(IKAPIEventType* item) {
@@ -93,3 +94,5 @@ const TKestrumEventTypeInfo* FindKestrumEventType(const QString& id) {
     if (id == QString::fromUtf16(info.ID)) return &info;
   return nullptr;
 }
+
+}  // namespace kestrum

@@ -9,6 +9,8 @@
 
 #include "tlb/Events.h"
 
+namespace kestrum {
+
 class TKAPIEventType final : public kapi::Object<IKAPIEventType> {
  public:
   TKAPIEventType(QString id, QString name, QString description, std::uint32_t icon, bool sendable)
@@ -59,3 +61,5 @@ struct TKestrumEventTypeInfo {
 const std::vector<TKestrumEventTypeInfo>& KestrumEventTypes();
 // The entry for a type ID, or nullptr.
 const TKestrumEventTypeInfo* FindKestrumEventType(const QString& id);
+
+}  // namespace kestrum

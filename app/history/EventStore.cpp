@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace kestrum {
+
 namespace {
 
 // The history holds private conversations: the file (and SQLite's journal files, which take the
@@ -141,3 +143,5 @@ bool EventStore::MarkRead(std::int64_t rowId) {
   if (!IsOpen()) return false;
   return db_->Query(QStringLiteral("UPDATE HistoryEx SET Read=1 WHERE OID=?"), {QVariant::fromValue<qint64>(rowId)});
 }
+
+}  // namespace kestrum

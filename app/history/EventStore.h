@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace kestrum {
+
 struct EventStoreOptions {
   // The setting `logMessages`; headlines are stored whatever it says. Unset means on.
   std::function<bool()> logMessages;
@@ -62,3 +64,5 @@ class EventStore {
   EventStoreOptions options_;
   std::unique_ptr<TSQLite> db_;
 };
+
+}  // namespace kestrum

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace kestrum {
+
 struct HistoryRecord {
   std::int64_t rowId = 0;
   QString typeId;
@@ -19,3 +21,5 @@ struct HistoryRecord {
   QString field2;
   bool read = false;
 };
+
+}  // namespace kestrum

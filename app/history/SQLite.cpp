@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+namespace kestrum {
+
 TSQLite::TSQLite(const QString& fileName) {
   const QByteArray path = fileName.toUtf8();
   sqlite3* db = nullptr;
@@ -179,3 +181,5 @@ bool TSQLite::Execute(const QString& sql) {
   if (afterQuery_) afterQuery_();
   return rc == SQLITE_OK;
 }
+
+}  // namespace kestrum

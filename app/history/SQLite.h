@@ -14,6 +14,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace kestrum {
+
 // One result row while it is current; read its columns by position.
 class TSQLiteRow {
  public:
@@ -72,3 +74,5 @@ class TSQLite {
   std::map<QString, sqlite3_stmt*> statements_;
   std::function<void()> afterQuery_;
 };
+
+}  // namespace kestrum

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace kestrum {
+
 namespace history {
 
 namespace {
@@ -47,3 +49,5 @@ DATE ParseTimeStamp(const QVariant& stored) {
 }
 
 }  // namespace history
+
+}  // namespace kestrum

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QVariant>
 
+namespace kestrum {
+
 namespace history {
 
 DATE ToDate(const QDateTime& time);
@@ -17,3 +19,5 @@ DATE Now();
 DATE ParseTimeStamp(const QVariant& stored);
 
 }  // namespace history
+
+}  // namespace kestrum

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace kestrum {
+
 struct TEmoticon {
   QStringList texts;  // the texts it stands for; the default (inserted from the menu) first
   QImage picture;     // null when the scheme's picture was missing or unreadable
@@ -29,3 +31,5 @@ class TEmoticonScheme {
   // Throws kapi::ListIndexError outside 0..Count()-1.
   const TEmoticon& Emoticon(int index) const;
 };
+
+}  // namespace kestrum

@@ -6,6 +6,8 @@
 #include "looks/IconSetPackage.h"
 #include "looks/IconSetXml.h"
 
+namespace kestrum {
+
 namespace {
 
 QImage LoadPicture(const TFolderPackage& place, const TIconDefElement& graphic) {
@@ -89,3 +91,5 @@ void TEmoticonSchemeList::SelectCurrent(const QString& name) {
     }
   if (!schemes_.empty()) current_ = schemes_.front().get();
 }
+
+}  // namespace kestrum

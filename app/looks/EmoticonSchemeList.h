@@ -10,6 +10,8 @@
 
 #include "looks/Emoticon.h"
 
+namespace kestrum {
+
 class TEmoticonSchemeList {
  public:
   // Receives the text of an error the user should see (the program shows it in a message box).
@@ -43,3 +45,5 @@ class TEmoticonSchemeList {
   std::vector<std::unique_ptr<TEmoticonScheme>> schemes_;
   TEmoticonScheme* current_ = nullptr;
 };
+
+}  // namespace kestrum

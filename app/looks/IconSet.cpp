@@ -1,5 +1,7 @@
 #include "looks/IconSet.h"
 
+namespace kestrum {
+
 const TIconDef* TIconSet::FindOwnIcon(const QString& id) const {
   for (auto it = icons.rbegin(); it != icons.rend(); ++it)
     if (it->type == id) return &*it;
@@ -11,3 +13,5 @@ const TIconDef* TIconSet::FindOwnServiceIcon(const QString& serviceType) const {
     if (it->IsService() && it->serviceIds.contains(serviceType)) return &*it;
   return nullptr;
 }
+
+}  // namespace kestrum

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace kestrum {
+
 struct TIconDef {
   QString type;              // the icon ID, or "service"
   int imageIndex = -1;       // position in the manager's image list; -1 without a picture
@@ -31,3 +33,5 @@ class TIconSet {
   // The last own "service" icon listing that service type, or none.
   const TIconDef* FindOwnServiceIcon(const QString& serviceType) const;
 };
+
+}  // namespace kestrum

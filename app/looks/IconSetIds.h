@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+namespace kestrum {
+
 namespace IconIds {
 
 // Presence of contacts and of the user; the status menu.
@@ -62,3 +64,5 @@ inline constexpr std::array CommonServiceTypes{
     std::string_view("smtp"), std::string_view("x-gadugadu"), std::string_view("rss"), std::string_view("weather")};
 
 }  // namespace IconIds
+
+}  // namespace kestrum

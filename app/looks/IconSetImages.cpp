@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace kestrum {
+
 std::optional<TGraphicFormat> GraphicFormatFromType(const QString& mimeType) {
   const QString type = mimeType.trimmed().toLower();
   if (type == QLatin1String("image/x-icon")) return TGraphicFormat::IconFile;
@@ -98,3 +100,5 @@ const QImage& Blank() {
 }
 
 }  // namespace TIconSetImages
+
+}  // namespace kestrum

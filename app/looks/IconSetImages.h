@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace kestrum {
+
 // The picture formats an icon's "graphic" may name.
 enum class TGraphicFormat { IconFile, MaskedBitmap, Png };
 std::optional<TGraphicFormat> GraphicFormatFromType(const QString& mimeType);
@@ -28,3 +30,5 @@ QImage MaskMagenta(const QImage& image);
 // The transparent picture drawn when nothing is found.
 const QImage& Blank();
 }  // namespace TIconSetImages
+
+}  // namespace kestrum

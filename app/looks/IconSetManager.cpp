@@ -7,6 +7,8 @@
 #include "looks/IconSetPackage.h"
 #include "looks/IconSetXml.h"
 
+namespace kestrum {
+
 namespace {
 const QString kIconDef = QStringLiteral("icondef.xml");
 }
@@ -169,3 +171,5 @@ QIcon TIconSetManager::IconOf(const TIconDef* icon) const {
 }
 
 QIcon TIconSetManager::BlankIcon() { return QIcon(QPixmap::fromImage(TIconSetImages::Blank())); }
+
+}  // namespace kestrum

@@ -14,6 +14,8 @@
 #include "looks/IconSet.h"
 #include "looks/IconSetPattern.h"
 
+namespace kestrum {
+
 class TPackage;
 
 class TIconSetManager {
@@ -72,3 +74,5 @@ class TIconSetManager {
   TIconSet* default_ = nullptr;
   mutable QHash<QString, TJIDPattern> patterns_;  // compiled once; the contact list asks often
 };
+
+}  // namespace kestrum

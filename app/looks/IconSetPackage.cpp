@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+namespace kestrum {
+
 std::optional<QString> NormalisePackageName(const QString& name) {
   QString normal = name.trimmed();
   normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -114,3 +116,5 @@ std::optional<QByteArray> TZipPackage::Read(const QString& name) const {
   if (filled != data.size()) return std::nullopt;
   return data;
 }
+
+}  // namespace kestrum

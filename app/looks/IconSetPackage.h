@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+namespace kestrum {
+
 class TPackage {
  public:
   virtual ~TPackage() = default;
@@ -58,3 +60,5 @@ class TZipPackage : public TPackage {
 
 // "a\b/../c" style names: slashes normalised; none when absolute or climbing out with "..".
 std::optional<QString> NormalisePackageName(const QString& name);
+
+}  // namespace kestrum

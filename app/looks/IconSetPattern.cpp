@@ -1,5 +1,7 @@
 #include "looks/IconSetPattern.h"
 
+namespace kestrum {
+
 namespace {
 
 QString EscapeChar(QChar c) {
@@ -175,3 +177,5 @@ QString TJIDPattern::ForJID(const QString& bareJid) {
   }
   return pattern;
 }
+
+}  // namespace kestrum

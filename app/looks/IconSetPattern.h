@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace kestrum {
+
 class TJIDPattern {
  public:
   explicit TJIDPattern(const QString& pattern);
@@ -29,3 +31,5 @@ class TJIDPattern {
  private:
   std::optional<QRegularExpression> regex_;
 };
+
+}  // namespace kestrum

@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+namespace kestrum {
+
 QString TIconDefElement::Attribute(const QString& attributeName) const {
   for (const auto& [key, value] : attributes)
     if (key == attributeName) return value;
@@ -53,3 +55,5 @@ std::optional<TIconDefElement> ParseIconDefXml(const QByteArray& utf8) {
   if (reader.hasError() || !root) return std::nullopt;
   return root;
 }
+
+}  // namespace kestrum

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace kestrum {
+
 struct TIconDefElement {
   QString name;
   std::vector<std::pair<QString, QString>> attributes;
@@ -23,3 +25,5 @@ struct TIconDefElement {
 
 // Parses the bytes as UTF-8 XML; none when the document is not well formed.
 std::optional<TIconDefElement> ParseIconDefXml(const QByteArray& utf8);
+
+}  // namespace kestrum

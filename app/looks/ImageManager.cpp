@@ -2,7 +2,10 @@
 
 #include <QPixmap>
 
+#include "kapi/QtString.h"
 #include "looks/IconSetImages.h"
+
+namespace kestrum {
 
 namespace {
 
@@ -22,15 +25,6 @@ std::optional<std::int64_t> IntegerIndex(const VARIANT& index) {
     default:
       throw kapi::Error("Image index must be a number or an icon ID", E_INVALIDARG);
   }
-}
-
-QString FromBStr(BSTR text) {
-  const std::u16string_view view = kapi::View(text);
-  return QString(reinterpret_cast<const QChar*>(view.data()), static_cast<qsizetype>(view.size()));
-}
-
-void RequireOut(const void* out) {
-  if (!out) throw kapi::Error("Null result pointer", E_POINTER);
 }
 
 }  // namespace
@@ -80,34 +74,36 @@ QImage TKAPIImageManager::ResolveBitmap(std::uint32_t handle) const {
 
 HRESULT TKAPIImageManager::get_Icon(VARIANT index, std::uint32_t* value) {
   return kapi::Guard([&] {
-    RequireOut(value);
+    kapi::OutSlot(value);
     const auto number = IntegerIndex(index);
     if (number)
       *value = *number >= 0 && *number < manager_.ImageCount() ? IconHandleAt(static_cast<int>(*number)) : 0;
     else
-      *value = IconHandle(FromBStr(index.bstrVal));
+      *value = IconHandle(kapi::ToQString(index.bstrVal));
   });
 }
 
 HRESULT TKAPIImageManager::get_Bitmap(VARIANT index, std::uint32_t* value) {
   return kapi::Guard([&] {
-    RequireOut(value);
+    kapi::OutSlot(value);
     const auto number = IntegerIndex(index);
-    const std::int64_t imageIndex = number ? *number : manager_.ImageIndex(FromBStr(index.bstrVal));
+    const std::int64_t imageIndex = number ? *number : manager_.ImageIndex(kapi::ToQString(index.bstrVal));
     *value = imageIndex >= 0 && imageIndex < manager_.ImageCount() ? BitmapHandleAt(static_cast<int>(imageIndex)) : 0;
   });
 }
 
 HRESULT TKAPIImageManager::get_Count(std::int32_t* value) {
   return kapi::Guard([&] {
-    RequireOut(value);
+    kapi::OutSlot(value);
     *value = manager_.ImageCount();
   });
 }
 
 HRESULT TKAPIImageManager::ImageIndex(BSTR id, std::int32_t* result) {
   return kapi::Guard([&] {
-    RequireOut(result);
-    *result = manager_.ImageIndex(FromBStr(id));
+    kapi::OutSlot(result);
+    *result = manager_.ImageIndex(kapi::ToQString(id));
   });
 }
+
+}  // namespace kestrum

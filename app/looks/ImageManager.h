@@ -17,6 +17,8 @@
 #include "Kestrum_TLB.h"
 #include "looks/IconSetManager.h"
 
+namespace kestrum {
+
 class TKAPIImageManager : public kapi::Object<IKAPIImageManager> {
  public:
   // The manager must outlive this object.
@@ -43,3 +45,5 @@ class TKAPIImageManager : public kapi::Object<IKAPIImageManager> {
   std::vector<QList<QImage>> pictures_;  // handle - 1 -> pictures
   QHash<QString, std::uint32_t> handles_;
 };
+
+}  // namespace kestrum

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace kestrum {
+
 class ISoundOutput {
  public:
   virtual ~ISoundOutput() = default;
@@ -11,3 +13,5 @@ class ISoundOutput {
   // read, or a missing sound server, is silence rather than an error.
   virtual void Play(const QString& fileName) = 0;
 };
+
+}  // namespace kestrum

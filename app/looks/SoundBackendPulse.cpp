@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+namespace kestrum {
+
 namespace {
 
 struct SndFileCloser {
@@ -57,3 +59,5 @@ void PulseSoundOutput::Play(const QString& fileName) {
     return;
   pa_simple_drain(stream.get(), &error);
 }
+
+}  // namespace kestrum

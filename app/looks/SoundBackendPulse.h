@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace kestrum {
+
 struct DecodedSound {
   int sampleRate = 0;
   int channels = 0;
@@ -27,3 +29,5 @@ class PulseSoundOutput : public ISoundOutput {
  private:
   QByteArray appName_;
 };
+
+}  // namespace kestrum

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+namespace kestrum {
+
 TSoundPlayerThread::TSoundPlayerThread(std::shared_ptr<ISoundOutput> output, std::function<QStringList()> takeBatch)
     : output_(std::move(output)), takeBatch_(std::move(takeBatch)) {}
 
@@ -21,3 +23,5 @@ void TSoundPlayerThread::run() {
     if (!file.isEmpty() && output_) output_->Play(file);
   }
 }
+
+}  // namespace kestrum

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace kestrum {
+
 class TSoundPlayerThread : public QThread {
  public:
   // `takeBatch` returns the files queued at the moment the batch starts (read under the
@@ -28,3 +30,5 @@ class TSoundPlayerThread : public QThread {
   std::function<QStringList()> takeBatch_;
   std::atomic<bool> stopping_{false};
 };
+
+}  // namespace kestrum

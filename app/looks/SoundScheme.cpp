@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+namespace kestrum {
+
 namespace {
 
 struct ParsedScheme {
@@ -86,3 +88,5 @@ TSoundDef* TSoundScheme::FindLast(const QString& soundType) {
 void TSoundScheme::AssignFile(const QString& soundType, const QString& fileName) {
   if (TSoundDef* def = FindLast(soundType)) def->fileName = fileName;
 }
+
+}  // namespace kestrum

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace kestrum {
+
 struct TSoundDef {
   static constexpr const char* kTemporaryType = "%TEMP%";  // a single file played once (emoticons)
 
@@ -40,3 +42,5 @@ class TSoundScheme {
   QString version_;
   QString folder_;  // full path, no trailing separator
 };
+
+}  // namespace kestrum

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+namespace kestrum {
+
 namespace {
 constexpr int kStatusAway = 3;
 constexpr int kStatusExtendedAway = 4;
@@ -85,3 +87,5 @@ void TSoundSchemeManager::PlayerFinished() {
   std::lock_guard lock(pendingLock_);
   pending_.clear();
 }
+
+}  // namespace kestrum

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+namespace kestrum {
+
 class TSoundPlayerThread;
 
 class TSoundSchemeManager {
@@ -64,3 +66,5 @@ class TSoundSchemeManager {
   TSoundScheme* current_ = nullptr;
   QObject receiver_;  // takes the player's end on this object's thread
 };
+
+}  // namespace kestrum

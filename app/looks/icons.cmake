@@ -13,7 +13,7 @@ add_library(kestrum_icons STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Emoticon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EmoticonSchemeList.cpp)
 set_target_properties(kestrum_icons PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
-target_include_directories(kestrum_icons PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+kestrum_export_headers(kestrum_icons looks)
 target_link_libraries(kestrum_icons PUBLIC kapi Qt6::Core Qt6::Gui PRIVATE libzip::zip)
 # Lets code that is built with or without this library (the benchmarks) tell which.
 target_compile_definitions(kestrum_icons INTERFACE KESTRUM_HAVE_ICONS=1)

@@ -11,5 +11,5 @@ add_library(kestrum_sounds STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SoundBackendPulse.cpp)
 set_target_properties(kestrum_sounds PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # Callers include "looks/SoundSchemeManager.h".
-target_include_directories(kestrum_sounds PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+kestrum_export_headers(kestrum_sounds looks)
 target_link_libraries(kestrum_sounds PUBLIC Qt6::Core PRIVATE PkgConfig::KESTRUM_SNDFILE PkgConfig::KESTRUM_PULSE_SIMPLE)

@@ -1,9 +1,13 @@
-#include "Branding.h"
+#include "plugins/Branding.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <array>
+
+#include "kapi/QtString.h"
+
+namespace kestrum {
 
 namespace {
 
@@ -125,13 +129,15 @@ std::optional<std::uint32_t> BrandingColour(const QString& text) {
 }
 
 HRESULT TBranding::get_AppName(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(data_.AppName.toStdU16String()); });
+  return kapi::Guard([&] { kapi::Return(data_.AppName, value); });
 }
 
 HRESULT TBranding::get_AppLongName(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(data_.AppLongName.toStdU16String()); });
+  return kapi::Guard([&] { kapi::Return(data_.AppLongName, value); });
 }
 
 HRESULT TBranding::get_AboutInfo(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(data_.AboutInfo.toStdU16String()); });
+  return kapi::Guard([&] { kapi::Return(data_.AboutInfo, value); });
 }
+
+}  // namespace kestrum

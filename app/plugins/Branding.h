@@ -11,6 +11,8 @@
 
 #include "tlb/KAPI.h"
 
+namespace kestrum {
+
 struct TBrandMenuItem {
   QString Link;
   QString Caption;
@@ -58,3 +60,5 @@ class TBranding final : public kapi::Object<IKAPIBranding> {
  private:
   TBrandingData data_;
 };
+
+}  // namespace kestrum

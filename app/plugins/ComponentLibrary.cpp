@@ -1,6 +1,8 @@
-#include "ComponentLibrary.h"
+#include "plugins/ComponentLibrary.h"
 
 #include <dlfcn.h>
+
+namespace kestrum {
 
 TComponentLibrary OpenComponentLibrary(const QString& fileName) {
   const QByteArray path = fileName.toLocal8Bit();
@@ -32,3 +34,5 @@ QString ComponentLibraryProgID(const TComponentLibrary& library) {
 bool IsValidProgID(const QString& progID) {
   return !progID.trimmed().isEmpty() && !progID.contains(QLatin1Char('\\')) && !progID.contains(QLatin1Char('/'));
 }
+
+}  // namespace kestrum

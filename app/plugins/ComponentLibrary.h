@@ -6,6 +6,8 @@
 
 #include "kapi/Component.h"
 
+namespace kestrum {
+
 struct TComponentLibrary {
   KapiComponentProgIDFn ProgID = nullptr;
   KapiCreateComponentFn Create = nullptr;
@@ -24,3 +26,5 @@ QString ComponentLibraryProgID(const TComponentLibrary& library);
 
 // A ProgID that can name a registry subkey: not empty, no key separators.
 bool IsValidProgID(const QString& progID);
+
+}  // namespace kestrum

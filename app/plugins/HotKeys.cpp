@@ -1,6 +1,8 @@
-#include "HotKeys.h"
+#include "plugins/HotKeys.h"
 
 #include <array>
+
+namespace kestrum {
 
 namespace {
 
@@ -87,3 +89,5 @@ QString HotKeyToText(THotKeyCode code) {
     if (HotKeyModifiers(code) & modifier.flag) text += QLatin1String(modifier.name) + QLatin1Char('+');
   return text + key;
 }
+
+}  // namespace kestrum

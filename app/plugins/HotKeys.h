@@ -8,6 +8,8 @@
 
 #include "tlb/KAPI.h"
 
+namespace kestrum {
+
 // A key code: the virtual key in the low word, the modifier flags in the high word. Virtual
 // keys use the classic PC numbering (0x20 space, 0x08 backspace, 'A'..'Z', 0x70 F1), which
 // the X11 facility maps to key symbols.
@@ -47,10 +49,12 @@ class THotKeyFacility {
  public:
   virtual ~THotKeyFacility() = default;
   // Grabs code (0 grabs nothing) and answers the index presses are reported with.
-  virtual std::uint16_t Register(THotKeyCode /*code*/) { return ++last_index_; }
+  virtual std::uint16_t Register(THotKeyCode /*code*/) { return ++lastIndex_; }
   // Grabs a new code for an index already handed out.
   virtual void Change(std::uint16_t /*index*/, THotKeyCode /*code*/) {}
 
  private:
-  std::uint16_t last_index_ = 0;
+  std::uint16_t lastIndex_ = 0;
 };
+
+}  // namespace kestrum

@@ -1,12 +1,14 @@
-#include "InstanceCreators.h"
+#include "plugins/InstanceCreators.h"
 
 #include <atomic>
+
+#include "kapi/QtString.h"
+
+namespace kestrum {
 
 namespace {
 
 std::atomic<IKAPIServices*> g_services{nullptr};
-
-kapi::BStr ToBStr(const QString& s) { return kapi::BStr(s.toStdU16String()); }
 
 template <class I>
 kapi::ComPtr<I> New(const char16_t* id) {
@@ -24,7 +26,7 @@ kapi::ComPtr<IUnknown> CreateObject(const QString& id) {
   IKAPIServices* services = g_services;
   kapi::ComPtr<IUnknown> object;
   if (services) {
-    const kapi::BStr bid = ToBStr(id);
+    const kapi::BStr bid = kapi::ToBStr(id);
     kapi::Check(services->CreateInstance(bid.Get(), object.Out()));
   }
   if (!object) throw EInstanceException("Could not create object: " + id.toStdString());
@@ -39,7 +41,7 @@ kapi::ComPtr<IJID> NewJID(const QString& text) {
   auto jid = New<IJID>(u"Kestrum.Jabber.JID");
   // Parsing is part of the job: a nil JID here would only fail later in the caller.
   if (!jid) throw EInstanceException("Could not create object: Kestrum.Jabber.JID");
-  const kapi::BStr btext = ToBStr(text);
+  const kapi::BStr btext = kapi::ToBStr(text);
   kapi::Check(jid->Parse(btext.Get()));
   return jid;
 }
@@ -63,7 +65,9 @@ kapi::ComPtr<IJabberInfoQuery> NewInfoQuery() { return New<IJabberInfoQuery>(u"K
 kapi::ComPtr<ISMSNumber> NewSMSNumber(const QString& country, const QString& area, const QString& number) {
   auto sms = New<ISMSNumber>(u"Kestrum.Jabber.SMSNumber");
   if (!sms) throw EInstanceException("Kestrum.Jabber.SMSNumber is not an SMS number");
-  const kapi::BStr bcountry = ToBStr(country), barea = ToBStr(area), bnumber = ToBStr(number);
+  const kapi::BStr bcountry = kapi::ToBStr(country), barea = kapi::ToBStr(area), bnumber = kapi::ToBStr(number);
   kapi::Check(sms->Parse(bcountry.Get(), barea.Get(), bnumber.Get()));
   return sms;
 }
+
+}  // namespace kestrum

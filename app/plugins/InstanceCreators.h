@@ -9,6 +9,8 @@
 #include "tlb/KAPI.h"
 #include "tlb/XML.h"
 
+namespace kestrum {
+
 // No factory answered an ID (or the object lacks an interface the caller cannot do without).
 class EInstanceException : public kapi::Error {
  public:
@@ -37,3 +39,5 @@ kapi::ComPtr<IStanzer> NewClient();
 kapi::ComPtr<IJabberInfoQuery> NewInfoQuery();
 // Also parses the three parts; raises when the object is not an SMS number.
 kapi::ComPtr<ISMSNumber> NewSMSNumber(const QString& country, const QString& area, const QString& number);
+
+}  // namespace kestrum

@@ -8,6 +8,8 @@
 #include "kapi/Kapi.h"
 #include "tlb/Component.h"
 
+namespace kestrum {
+
 enum TLoadStatus : std::uint8_t { lsLoaded = 0, lsFailed = 1, lsNeedsNewerHost = 2 };
 
 struct TKAPIComponent {
@@ -26,3 +28,5 @@ class EKAPIComponentError : public kapi::Error {
  public:
   using kapi::Error::Error;
 };
+
+}  // namespace kestrum

@@ -1,4 +1,4 @@
-#include "KAPIServices.h"
+#include "plugins/KAPIServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,23 +6,14 @@
 
 #include <random>
 
-#include "ComponentLibrary.h"
-#include "Paths.h"
-#include "Registry.h"
+#include "core/Paths.h"
+#include "core/Registry.h"
+#include "kapi/QtString.h"
+#include "plugins/ComponentLibrary.h"
+
+namespace kestrum {
 
 namespace {
-
-QString ToQString(BSTR s) {
-  const std::u16string_view view = kapi::View(s);
-  return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
-}
-
-BSTR ToBStr(const QString& s) { return kapi::AllocBStr(s.toStdU16String()); }
-
-template <class T>
-void RequireOut(T* out) {
-  if (!out) throw kapi::Error("Null result pointer", E_POINTER);
-}
 
 // The library named by a component entry; a relative name is taken from the hive's folder.
 QString LibraryOfEntry(const Registry& registry, Registry::Hive hive, const QString& key) {
@@ -66,10 +57,10 @@ QString EstablishClientID() {
 
 TKAPIServices::TKAPIServices()
     : LocalText(&TKAPIServices::DefaultLocalText),
-      client_id_(EstablishClientID()),
-      event_types_(kapi::Make<TKAPIEventTypes>()),
-      hot_key_facility_(std::make_unique<THotKeyFacility>()),
-      program_folder_(DefaultProgramFolder()) {}
+      clientId_(EstablishClientID()),
+      eventTypes_(kapi::Make<TKAPIEventTypes>()),
+      hotKeyFacility_(std::make_unique<THotKeyFacility>()),
+      programFolder_(DefaultProgramFolder()) {}
 
 QString TKAPIServices::DefaultLocalText(const QString& key) {
   if (key == QLatin1String("SComponentAlreadyInstalled")) return QStringLiteral("This component is already installed.");
@@ -90,16 +81,16 @@ HRESULT TKAPIServices::ExecuteCommand(BSTR commandID) {
     if (!command) return;
     kapi::ComPtr<IKAPICommandTarget> target;
     kapi::Check(command->get_CommandTarget(target.Out()));
-    if (target) kapi::Check(target->OnExecute(commandID, current_context_.Get()));
+    if (target) kapi::Check(target->OnExecute(commandID, currentContext_.Get()));
   });
 }
 
 HRESULT TKAPIServices::RegisterEventType(BSTR id, BSTR name, std::uint32_t icon, VARIANT_BOOL incomingOnly) {
   return kapi::Guard([&] {
-    auto type =
-        kapi::Make<TKAPIEventType>(ToQString(id), ToQString(name), QString(), icon, !FromVariantBool(incomingOnly));
-    if (OnEventTypeRegistered) OnEventTypeRegistered(ToQString(id), ToQString(name));
-    kapi::Check(event_types_->Add(type.Get()));
+    auto type = kapi::Make<TKAPIEventType>(kapi::ToQString(id), kapi::ToQString(name), QString(), icon,
+                                           !FromVariantBool(incomingOnly));
+    if (OnEventTypeRegistered) OnEventTypeRegistered(kapi::ToQString(id), kapi::ToQString(name));
+    kapi::Check(eventTypes_->Add(type.Get()));
   });
 }
 
@@ -113,8 +104,9 @@ HRESULT TKAPIServices::WriteEventToDB(BSTR typeID, DATE timeStamp, KAPIHistoryEv
                                       BSTR text, BSTR field1, BSTR field2) {
   return kapi::Guard([&] {
     if (!OnWriteEventToDB) throw kapi::Error("The event database is not open");
-    OnWriteEventToDB(TKAPIHistoryRecord{ToQString(typeID), timeStamp, direction, ToQString(jid), ToQString(name),
-                                        ToQString(text), ToQString(field1), ToQString(field2)});
+    OnWriteEventToDB(TKAPIHistoryRecord{kapi::ToQString(typeID), timeStamp, direction, kapi::ToQString(jid),
+                                        kapi::ToQString(name), kapi::ToQString(text), kapi::ToQString(field1),
+                                        kapi::ToQString(field2)});
   });
 }
 
@@ -130,44 +122,41 @@ HRESULT TKAPIServices::RegisterEncryptor(IKAPIEncryptor* encryptor) {
 
 HRESULT TKAPIServices::GetVersion(KAPIVersionInfo* result) {
   return kapi::Guard([&] {
-    RequireOut(result);
-    result->MajorVersion = KAPI_MAJOR_VERSION;
-    result->MinorVersion = KAPI_MINOR_VERSION;
-    result->Build = KAPI_BUILD_NUMBER;
-    result->ReleaseState = kapi::AllocBStr(KAPI_RELEASE_STATE);
-    result->APIVersion = static_cast<std::uint32_t>(KAPI_API_VERSION);
+    KAPIVersionInfo& info = kapi::OutSlot(result);
+    info.MajorVersion = KAPI_MAJOR_VERSION;
+    info.MinorVersion = KAPI_MINOR_VERSION;
+    info.Build = KAPI_BUILD_NUMBER;
+    info.ReleaseState = kapi::AllocBStr(KAPI_RELEASE_STATE);
+    info.APIVersion = static_cast<std::uint32_t>(KAPI_API_VERSION);
   });
 }
 
 HRESULT TKAPIServices::LogMessage(BSTR text) {
   return kapi::Guard([&] {
-    if (OnLogMessage) OnLogMessage(ToQString(text));
+    if (OnLogMessage) OnLogMessage(kapi::ToQString(text));
   });
 }
 
 HRESULT TKAPIServices::RegisterHotkey(BSTR id, BSTR name, BSTR defaultKey, IKAPIHotKey* hotKey) {
   return kapi::Guard([&] {
     TKAPIHotKey record;
-    record.ID = ToQString(id);
-    record.Name = ToQString(name);
-    record.HotKey = TextToHotKey(ToQString(defaultKey));
+    record.ID = kapi::ToQString(id);
+    record.Name = kapi::ToQString(name);
+    record.HotKey = TextToHotKey(kapi::ToQString(defaultKey));
     record.Callback = hotKey;
-    record.Index = hot_key_facility_->Register(record.HotKey);
-    hot_keys_.push_back(std::move(record));
+    record.Index = hotKeyFacility_->Register(record.HotKey);
+    hotKeys_.push_back(std::move(record));
   });
 }
 
 HRESULT TKAPIServices::get_ClientID(BSTR* value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    *value = ToBStr(client_id_);
-  });
+  return kapi::Guard([&] { kapi::Return(clientId_, value); });
 }
 
 HRESULT TKAPIServices::RegisterClassFactory(IKAPIClassFactory* classFactory) {
   return kapi::Guard([&] {
     if (!classFactory) throw kapi::Error("Cannot register a nil class factory", E_INVALIDARG);
-    const std::lock_guard lock(factories_mutex_);
+    const std::lock_guard lock(factoriesMutex_);
     factories_.emplace_back(classFactory);
   });
 }
@@ -178,7 +167,7 @@ HRESULT TKAPIServices::CreateInstance(BSTR id, IUnknown** result) {
   return kapi::Guard([&] {
     std::vector<kapi::ComPtr<IKAPIClassFactory>> factories;
     {
-      const std::lock_guard lock(factories_mutex_);
+      const std::lock_guard lock(factoriesMutex_);
       factories = factories_;
     }
     for (const auto& factory : factories) {
@@ -197,79 +186,55 @@ HRESULT TKAPIServices::CreateInstance(BSTR id, IUnknown** result) {
 }
 
 HRESULT TKAPIServices::get_APIVersion(std::int32_t* value) {
-  return kapi::Guard([&] { *value = KAPI_API_VERSION; });
+  return kapi::Guard([&] { kapi::Return(std::int32_t{KAPI_API_VERSION}, value); });
 }
 
 HRESULT TKAPIServices::get_MajorVersion(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(KAPI_MAJOR_VERSION); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(KAPI_MAJOR_VERSION), value); });
 }
 
 HRESULT TKAPIServices::get_MinorVersion(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(KAPI_MINOR_VERSION); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(KAPI_MINOR_VERSION), value); });
 }
 
 HRESULT TKAPIServices::get_BuildNumber(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(KAPI_BUILD_NUMBER); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(KAPI_BUILD_NUMBER), value); });
 }
 
 HRESULT TKAPIServices::get_ReleaseState(BSTR* value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    *value = kapi::AllocBStr(KAPI_RELEASE_STATE);
-  });
+  return kapi::Guard([&] { kapi::Return(KAPI_RELEASE_STATE, value); });
 }
 
 HRESULT TKAPIServices::get_Stanzer(IStanzer** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(stanzer_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(stanzer_, value); });
 }
 
 HRESULT TKAPIServices::get_EventTypes(IKAPIEventTypes** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(event_types_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(eventTypes_, value); });
 }
 
 HRESULT TKAPIServices::get_Commands(IKAPICommands** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(commands_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(commands_, value); });
 }
 
 HRESULT TKAPIServices::get_Branding(IKAPIBranding** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(branding_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(branding_, value); });
 }
 
 HRESULT TKAPIServices::get_CurrentContext(IKAPICommandContext** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(current_context_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(currentContext_, value); });
 }
 
 HRESULT TKAPIServices::put_CurrentContext(IKAPICommandContext* value) {
-  return kapi::Guard([&] { current_context_ = value; });
+  return kapi::Guard([&] { currentContext_ = value; });
 }
 
 HRESULT TKAPIServices::get_Menus(IKAPIMenus** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(menus_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(menus_, value); });
 }
 
 HRESULT TKAPIServices::get_ImageManager(IKAPIImageManager** value) {
-  return kapi::Guard([&] {
-    RequireOut(value);
-    kapi::Return(image_manager_, value);
-  });
+  return kapi::Guard([&] { kapi::Return(imageManager_, value); });
 }
 
 // needs the main window (the focused contact list and its selection)
@@ -279,7 +244,7 @@ HRESULT TKAPIServices::get_SelectedItem(IJabberRosterItem** value) {
 }
 
 kapi::ComPtr<IUnknown> TKAPIServices::CreateObjectByID(const QString& id) {
-  const kapi::BStr bid(id.toStdU16String());
+  const kapi::BStr bid = kapi::ToBStr(id);
   kapi::ComPtr<IUnknown> object;
   kapi::Check(CreateInstance(bid.Get(), object.Out()));
   return object;
@@ -381,44 +346,37 @@ void TKAPIServices::UninstallComponent(const QString& id) {
 // Hot keys ------------------------------------------------------------------------------------
 
 void TKAPIServices::SetHotKeyFacility(std::unique_ptr<THotKeyFacility> facility) {
-  hot_key_facility_ = facility ? std::move(facility) : std::make_unique<THotKeyFacility>();
+  hotKeyFacility_ = facility ? std::move(facility) : std::make_unique<THotKeyFacility>();
 }
 
 void TKAPIServices::ChangeHotKey(const QString& id, const QString& text) {
-  for (auto& record : hot_keys_) {
+  for (auto& record : hotKeys_) {
     if (record.ID != id) continue;
     record.HotKey = TextToHotKey(text);
-    hot_key_facility_->Change(record.Index, record.HotKey);
+    hotKeyFacility_->Change(record.Index, record.HotKey);
   }
 }
 
 void TKAPIServices::HotKeyPressed(std::uint16_t index) {
   // Copies: a callback may register further hot keys.
-  const std::vector<TKAPIHotKey> records = hot_keys_;
+  const std::vector<TKAPIHotKey> records = hotKeys_;
   for (const auto& record : records) {
     if (record.Index != index || !record.Callback) continue;
-    const kapi::BStr id(record.ID.toStdU16String());
+    const kapi::BStr id = kapi::ToBStr(record.ID);
     kapi::Check(record.Callback->Pressed(id.Get()));
   }
 }
 
 // Branding and folders ------------------------------------------------------------------------
 
-QString TKAPIServices::DefaultProgramFolder() {
-  QString folder = qEnvironmentVariable("KESTRUM_DATA_DIR");
-  if (folder.isEmpty()) {
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    folder = QDir::cleanPath(QFileInfo(exe).absolutePath() + QStringLiteral("/../share/kestrum"));
-  }
-  return QDir::cleanPath(folder) + QLatin1Char('/');
-}
+QString TKAPIServices::DefaultProgramFolder() { return Paths::ProgramDir() + QLatin1Char('/'); }
 
 void TKAPIServices::SetProgramFolder(const QString& folder) {
-  program_folder_ = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  programFolder_ = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 void TKAPIServices::LoadBranding() {
-  branding_ = kapi::Make<TBranding>(ReadBrandingFile(program_folder_ + QStringLiteral("Branding/branding.xml")));
+  branding_ = kapi::Make<TBranding>(ReadBrandingFile(programFolder_ + QStringLiteral("Branding/branding.xml")));
 }
 
 QString TKAPIServices::CreateAppDataFolder() {
@@ -426,6 +384,8 @@ QString TKAPIServices::CreateAppDataFolder() {
   const QString appName = branding_->Data().AppName;
   if (!IsValidProgID(appName) || appName == QLatin1String(".") || appName == QLatin1String(".."))
     throw kapi::Error("The application name cannot name a folder: " + appName.toStdString());
-  app_data_folder_ = Paths::AppDataDir(appName) + QLatin1Char('/');
-  return app_data_folder_;
+  appDataFolder_ = Paths::AppDataDir(appName) + QLatin1Char('/');
+  return appDataFolder_;
 }
+
+}  // namespace kestrum

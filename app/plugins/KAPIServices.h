@@ -10,12 +10,14 @@
 #include <mutex>
 #include <vector>
 
-#include "Branding.h"
-#include "HotKeys.h"
-#include "KAPIComponent.h"
 #include "events/EventTypes.h"
+#include "plugins/Branding.h"
+#include "plugins/HotKeys.h"
+#include "plugins/KAPIComponent.h"
 #include "tlb/Jabber.h"
 #include "tlb/KAPI.h"
+
+namespace kestrum {
 
 // Registry key of the component entries, in both hives.
 inline const QString kComponentsKey = QStringLiteral("Software\\Kestrum\\Components");
@@ -90,17 +92,17 @@ class TKAPIServices final : public kapi::Object<IKAPIServices> {
   void ChangeHotKey(const QString& id, const QString& text);
   // The facility reports a press: Pressed(ID) on the callback of every record with the index.
   void HotKeyPressed(std::uint16_t index);
-  const std::vector<TKAPIHotKey>& HotKeys() const { return hot_keys_; }
+  const std::vector<TKAPIHotKey>& HotKeys() const { return hotKeys_; }
 
   const std::vector<kapi::ComPtr<IKAPIEncryptor>>& Encryptors() const { return encryptors_; }
-  TKAPIEventTypes& EventTypeList() { return *event_types_; }
-  QString ClientID() const { return client_id_; }
+  TKAPIEventTypes& EventTypeList() { return *eventTypes_; }
+  QString ClientID() const { return clientId_; }
 
   // Branding and folders.
   // The read-only program folder with a trailing separator: KESTRUM_DATA_DIR, else
   // <executable folder>/../share/kestrum/.
   static QString DefaultProgramFolder();
-  QString ProgramFolder() const { return program_folder_; }
+  QString ProgramFolder() const { return programFolder_; }
   void SetProgramFolder(const QString& folder);
   // Reads "Branding/branding.xml" of the program folder; raises when it cannot be read.
   void LoadBranding();
@@ -108,13 +110,13 @@ class TKAPIServices final : public kapi::Object<IKAPIServices> {
   // $XDG_DATA_HOME/<application name> (default ~/.local/share), created with mode 0700.
   // Needs the branding.
   QString CreateAppDataFolder();
-  QString AppDataFolder() const { return app_data_folder_; }
+  QString AppDataFolder() const { return appDataFolder_; }
 
   // Objects the program creates later and hands over.
   void SetStanzer(IStanzer* client) { stanzer_ = client; }
   void SetCommands(IKAPICommands* commands) { commands_ = commands; }
   void SetMenus(IKAPIMenus* menus) { menus_ = menus; }
-  void SetImageManager(IKAPIImageManager* images) { image_manager_ = images; }
+  void SetImageManager(IKAPIImageManager* images) { imageManager_ = images; }
 
   // Hooks the program sets.
   // Localised text of a message key; the default knows the English texts of the keys used here.
@@ -131,25 +133,30 @@ class TKAPIServices final : public kapi::Object<IKAPIServices> {
  private:
   void LoadHive(int hive);
 
-  QString client_id_;
-  mutable std::mutex factories_mutex_;  // CreateInstance also runs on connection threads
+  QString clientId_;
+  mutable std::mutex factoriesMutex_;  // CreateInstance also runs on connection threads
   std::vector<kapi::ComPtr<IKAPIClassFactory>> factories_;
-  kapi::ComPtr<TKAPIEventTypes> event_types_;
+  kapi::ComPtr<TKAPIEventTypes> eventTypes_;
   kapi::ComPtr<IKAPICommands> commands_;
-  kapi::ComPtr<IKAPIImageManager> image_manager_;
+  kapi::ComPtr<IKAPIImageManager> imageManager_;
   kapi::ComPtr<IKAPIMenus> menus_;
   kapi::ComPtr<TBranding> branding_;
-  kapi::ComPtr<IKAPICommandContext> current_context_;
+  kapi::ComPtr<IKAPICommandContext> currentContext_;
   kapi::ComPtr<IStanzer> stanzer_;
-  std::vector<TKAPIHotKey> hot_keys_;
-  std::unique_ptr<THotKeyFacility> hot_key_facility_;
+  std::vector<TKAPIHotKey> hotKeys_;
+  std::unique_ptr<THotKeyFacility> hotKeyFacility_;
   std::vector<TKAPIComponent> components_;
   std::vector<kapi::ComPtr<IKAPIEncryptor>> encryptors_;
-  QString program_folder_;
-  QString app_data_folder_;
+  QString programFolder_;
+  QString appDataFolder_;
 };
 
 // The installation identifier: the "ClientID" value under "Software\Kestrum", read from the
 // machine hive when an installation put one there, else from the user hive, where a new one
 // (40 upper-case hexadecimal digits) is stored on first use.
 QString EstablishClientID();
+
+}  // namespace kestrum
+
+// The engine's tests still name the services object unqualified; they move with their next pass.
+using kestrum::TKAPIServices;

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 
+using namespace kestrum;
+
 namespace {
 
 constexpr int kContacts = 1000;

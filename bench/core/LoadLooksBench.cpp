@@ -9,6 +9,8 @@
 #include "looks/IconSetManager.h"
 #include "looks/SoundSchemeManager.h"
 
+using namespace kestrum;
+
 namespace {
 
 QString ProgramDir() {

@@ -13,6 +13,8 @@
 
 #include "plugins/KAPIServices.h"
 
+using namespace kestrum;
+
 // Live heap bytes of the whole process (every library's operator new lands here), for the
 // memory cost of a roster item.
 namespace {

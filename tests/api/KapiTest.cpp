@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kapi/Kapi.h"
+#include "kapi/Properties.h"
 
 namespace {
 
@@ -129,6 +130,37 @@ TEST(Error, GuardStoresTextAndCheckRaisesItAgain) {
   } catch (const kapi::OleError& e) {
     EXPECT_NE(std::string(e.what()).find("0x80004001"), std::string::npos);
   }
+}
+
+// The out-value helpers refuse a nil slot with E_POINTER and fill a good one.
+TEST(OutValue, NilSlotsAreRefusedAndGoodOnesFilled) {
+  auto thing = kapi::Make<Thing>();
+  const kapi::ComPtr<IThing> ref(thing.Get());
+  EXPECT_EQ(kapi::Guard([] { kapi::Return(std::int32_t{5}, static_cast<std::int32_t*>(nullptr)); }), E_POINTER);
+  EXPECT_EQ(kapi::Guard([] { kapi::Return(u"text", static_cast<BSTR*>(nullptr)); }), E_POINTER);
+  EXPECT_EQ(kapi::Guard([&] { kapi::Return(ref, static_cast<IThing**>(nullptr)); }), E_POINTER);
+  EXPECT_EQ(thing->AddRef(), 3u) << "a refused interface result must not keep a reference";
+  thing->Release();
+
+  std::int32_t number = 0;
+  kapi::BStr text;
+  kapi::ComPtr<IThing> out;
+  ASSERT_EQ(kapi::Guard([&] {
+              kapi::Return(std::int32_t{5}, &number);
+              kapi::Return(u"text", text.Out());
+              kapi::Return(ref, out.Out());
+            }),
+            S_OK);
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(text.Utf8(), "text");
+  EXPECT_EQ(out.Get(), ref.Get());
+}
+
+TEST(Properties, ReadStringsAndValuesInOneCall) {
+  auto thing = kapi::Make<Thing>();
+  EXPECT_EQ(kapi::Read(thing.Get(), &IThing::get_Name), u"Grüße 😀");
+  EXPECT_EQ(kapi::ReadUtf8(thing.Get(), &IThing::get_Name), "Grüße 😀");
+  EXPECT_EQ(kapi::ReadValue(thing.Get(), &IOther::Answer), 42);
 }
 
 TEST(Error, ErrorInfoIsPerThread) {

@@ -1,8 +1,12 @@
 #include "core/IniFile.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+using namespace kestrum;
 
 namespace {
 
@@ -85,7 +89,7 @@ TEST(IniFileTest, ALineBreakInAValueCannotSplitTheEntry) {
 }
 
 TEST(IniFileTest, SavesAndLoadsUtf8) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   const QString path = home.Path("lang.lng");
   TIniFile ini;
   ini.WriteString("Kestrum_Strings", "SGreeting", QString::fromUtf8("Grüße, 世界"));

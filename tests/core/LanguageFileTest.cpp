@@ -3,16 +3,20 @@
 // list load.
 #include "core/IniFile.h"
 #include "core/Localization.h"
+#include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/TextFormat.h"
-#include "plugins/Paths.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
+
+using namespace kestrum;
 
 namespace {
 
@@ -54,7 +58,7 @@ TEST(LanguageFileTest, EnglishHasATextForEveryKeyWithItsPlaceholders) {
 }
 
 TEST(LanguageFileTest, EnglishIsFoundAndChosenFromTheProgramFolder) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   TLocalization& l10n = TLocalization::Instance();
   l10n.Clear();
   l10n.ScanLanguages(Paths::ProgramDir());
@@ -66,7 +70,7 @@ TEST(LanguageFileTest, EnglishIsFoundAndChosenFromTheProgramFolder) {
 }
 
 TEST(LanguageFileTest, DefaultConfigAndCountryInfoLoad) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   TSettings::Locations where;
   where.appName = "Kestrum";
   where.dataDir = home.MakeDir("data/Kestrum");

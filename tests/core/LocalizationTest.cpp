@@ -3,9 +3,13 @@
 #include "core/HiveAccess.h"
 #include "core/TextFormat.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+using namespace kestrum;
 
 namespace {
 
@@ -27,7 +31,7 @@ class LocalizationTest : public ::testing::Test {
     return l10n;
   }
 
-  TIsolatedHome home_;
+  kestrum::test::IsolatedHome home_;
 };
 
 TEST_F(LocalizationTest, ScanningReadsEveryLanguageFile) {

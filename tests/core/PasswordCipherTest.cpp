@@ -2,9 +2,13 @@
 
 #include "core/HiveAccess.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+using namespace kestrum;
 
 namespace {
 
@@ -50,7 +54,7 @@ TEST(PasswordCipherTest, TextThatIsNotBase64DeciphersToNothing) {
 }
 
 TEST(PasswordCipherTest, KeyTextComesFromTheMachineHiveWhenSet) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   EXPECT_EQ(TPasswordCipher::InstalledKeyText(), QString::fromLatin1(TPasswordCipher::kBuiltInKeyText));
   EXPECT_EQ(QString::fromLatin1(TPasswordCipher::kBuiltInKeyText).size(), 34);
 

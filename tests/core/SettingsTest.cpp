@@ -1,13 +1,17 @@
 #include "core/Settings.h"
 
 #include "core/HiveAccess.h"
-#include "plugins/Paths.h"
+#include "core/Paths.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+using namespace kestrum;
 
 namespace {
 
@@ -32,9 +36,9 @@ class SettingsTest : public ::testing::Test {
     settings->Load();
     return settings;
   }
-  QString ConfigText() const { return QString::fromUtf8(ReadAll(where_.dataDir + "/Config.xml")); }
+  QString ConfigText() const { return QString::fromUtf8(kestrum::test::ReadAll(where_.dataDir + "/Config.xml")); }
 
-  TIsolatedHome home_;
+  kestrum::test::IsolatedHome home_;
   TSettings::Locations where_;
 };
 
@@ -414,7 +418,7 @@ TEST_F(SettingsTest, NoConfigFallsBackToDefaultConfigThenToDefaults) {
 TEST_F(SettingsTest, UnreadableConfigIsKeptAsideAndReportedOnce) {
   home_.WriteFile("program/DefaultConfig.xml", "<settings><remote><autoReconnect/></remote></settings>");
   WriteConfig("<settings><remote><autoConnect/></remote>");  // cut off
-  const QByteArray broken = ReadAll(where_.dataDir + "/Config.xml");
+  const QByteArray broken = kestrum::test::ReadAll(where_.dataDir + "/Config.xml");
 
   int calls = 0;
   QString reportedCopy;
@@ -429,11 +433,11 @@ TEST_F(SettingsTest, UnreadableConfigIsKeptAsideAndReportedOnce) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(reportedCopy, s.KeptConfigCopy());
   ASSERT_FALSE(s.KeptConfigCopy().isEmpty());
-  EXPECT_EQ(ReadAll(s.KeptConfigCopy()), broken);
+  EXPECT_EQ(kestrum::test::ReadAll(s.KeptConfigCopy()), broken);
   EXPECT_FALSE(s.UnreadableConfigReason().isEmpty());
 
   s.Save();
-  EXPECT_EQ(ReadAll(s.KeptConfigCopy()), broken);  // the save did not touch the kept copy
+  EXPECT_EQ(kestrum::test::ReadAll(s.KeptConfigCopy()), broken);  // the save did not touch the kept copy
   s.Load();
   EXPECT_EQ(calls, 1);
   s.SetUnreadableConfigHandler([&](const QString&, const QString&) { ++calls; });
@@ -458,7 +462,7 @@ TEST_F(SettingsTest, ExportLeavesConfigAlone) {
   s->priority = 4;
   s->Export(home_.Path("exported.xml"));
   EXPECT_TRUE(ConfigText().contains("<autoConnect/>"));
-  EXPECT_TRUE(ReadAll(home_.Path("exported.xml")).contains("<priority>4</priority>"));
+  EXPECT_TRUE(kestrum::test::ReadAll(home_.Path("exported.xml")).contains("<priority>4</priority>"));
   EXPECT_FALSE(QFileInfo::exists(where_.autostartEntry));
 }
 
@@ -479,7 +483,7 @@ TEST_F(SettingsTest, LaunchAtStartFollowsTheAutostartEntry) {
   TSettings s(where_);
   s.launchAtStart = true;
   s.Save();
-  const QString entry = QString::fromUtf8(ReadAll(where_.autostartEntry));
+  const QString entry = QString::fromUtf8(kestrum::test::ReadAll(where_.autostartEntry));
   EXPECT_TRUE(entry.contains("Exec=\"/opt/kestrum bin/kestrum\"")) << entry.toStdString();
   EXPECT_TRUE(LoadFresh()->launchAtStart);
   s.launchAtStart = false;

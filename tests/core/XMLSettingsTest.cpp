@@ -1,12 +1,16 @@
 #include "core/XMLSettings.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+using namespace kestrum;
 
 namespace {
 
@@ -88,7 +92,7 @@ TEST(XMLSettingsTest, ReadingRules) {
 }
 
 TEST(XMLSettingsTest, FileRoundTripKeepsTextAndAttributes) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   const QString path = home.Path("Config.xml");
   TXMLSettings xml;
   xml.OpenSection("local");
@@ -108,7 +112,7 @@ TEST(XMLSettingsTest, FileRoundTripKeepsTextAndAttributes) {
 }
 
 TEST(XMLSettingsTest, MissingFileLeavesTheDocumentAlone) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   TXMLSettings xml;
   xml.OpenSection("kept");
   EXPECT_FALSE(xml.LoadFromFile(home.Path("none.xml")));
@@ -116,7 +120,7 @@ TEST(XMLSettingsTest, MissingFileLeavesTheDocumentAlone) {
 }
 
 TEST(XMLSettingsTest, BrokenFileRaisesAndLeavesTheDocumentAlone) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   const char* broken[] = {"<settings><remote></settings>", "", "not xml at all", "<a></a><b/>"};
   for (const char* text : broken) {
     home.WriteFile("broken.xml", text);
@@ -128,7 +132,7 @@ TEST(XMLSettingsTest, BrokenFileRaisesAndLeavesTheDocumentAlone) {
 }
 
 TEST(XMLSettingsTest, SaveReplacesTheFileOwnerOnlyAndLeavesNoTemporaryFile) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   const QString dir = home.MakeDir("user");
   const QString path = dir + "/Config.xml";
   home.WriteFile("user/Config.xml", "old");
@@ -141,18 +145,18 @@ TEST(XMLSettingsTest, SaveReplacesTheFileOwnerOnlyAndLeavesNoTemporaryFile) {
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_TRUE(ReadAll(path).contains("<x>new</x>"));
+  EXPECT_TRUE(kestrum::test::ReadAll(path).contains("<x>new</x>"));
   EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList({"Config.xml"}));
 }
 
 TEST(XMLSettingsTest, SaveIntoAMissingFolderRaises) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   TXMLSettings xml;
   EXPECT_THROW(xml.SaveToFile(home.Path("no/such/folder/Config.xml")), TSettingsFileError);
 }
 
 TEST(XMLSettingsTest, ControlCharactersDoNotMakeTheFileUnreadable) {
-  TIsolatedHome home;
+  kestrum::test::IsolatedHome home;
   TXMLSettings xml;
   xml.WriteString("name", QString("a") + QChar(0x01) + "b" + QChar(0x1b));
   xml.SaveToFile(home.Path("c.xml"));

@@ -50,6 +50,15 @@ TEST(StreamErrorWatch, SeesTheErrorAlsoWhenSplit) {
   }
 }
 
+TEST(StreamErrorWatch, FindsWhereTheErrorStarts) {
+  stanzer::StreamErrorWatch watch;
+  EXPECT_EQ(watch.Find(u"<message/><stream:error/>"), 10u);
+  stanzer::StreamErrorWatch split;
+  EXPECT_EQ(split.Find(u"<message/><stream:er"), std::u16string_view::npos);
+  // Begun in the earlier read: nothing of this one comes before it.
+  EXPECT_EQ(split.Find(u"ror><x/></stream:error>"), 0u);
+}
+
 TEST(MaskSecrets, HidesPasswordDigestAndSaslContentsOnly) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"<query><username>u</username><password>s3cret</password><resource>r</resource></query>",

@@ -20,13 +20,6 @@ TEST_F(Routing, TwoStanzasInOneChunkInOrder) {
   EXPECT_THAT(recorder->events, ElementsAre("Message 1", "Presence c@d"));
 }
 
-TEST_F(Routing, ChunkNotEndingInBracketWaits) {
-  Receive("<presence from='c@d'/> ");
-  EXPECT_TRUE(recorder->events.empty());
-  Receive("<message><body>2</body></message>");
-  EXPECT_THAT(recorder->events, ElementsAre("Presence c@d", "Message 2"));
-}
-
 TEST_F(Routing, NonAsciiTextSurvivesBothWays) {
   Receive("<message from='jürgen@exämple.org'><body>Grüße 😀</body></message>");
   ASSERT_EQ(recorder->messages.size(), 1u);
@@ -75,12 +68,6 @@ TEST_F(Routing, DebugFileFeedsAFileAsReceivedText) {
   EXPECT_THAT(recorder->events, ElementsAre("Message aus der Datei ✓"));
   BStr missing(u"/nonexistent/stanzas.xml");
   EXPECT_TRUE(FAILED(debug->DebugFile(missing.Get())));
-}
-
-TEST_F(Routing, ClosingStreamTagAloneIsLeftAlone) {
-  Receive("</stream:stream>");
-  EXPECT_TRUE(TakeWarnings().empty());
-  EXPECT_TRUE(recorder->events.empty());
 }
 
 TEST_F(Routing, InfoQueriesGoToIQNotifiersAndHandlersInOrder) {

@@ -1,6 +1,7 @@
 #include "history/EventStore.h"
 
 #include "history/TimeStamp.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,7 @@
 #include <memory>
 #include <random>
 
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+using namespace kestrum;
 
 namespace {
 

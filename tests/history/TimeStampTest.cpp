@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QTime>
 
+using namespace kestrum;
+
 namespace {
 
 struct DateCase {

@@ -4,6 +4,8 @@
 #include "kapi/Error.h"
 #include "looks/EmoticonSchemeList.h"
 
+using namespace kestrum;
+
 namespace {
 
 // A 2x2 GIF, transparent on the diagonal and red elsewhere (colour 0 marked transparent).

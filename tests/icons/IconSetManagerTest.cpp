@@ -5,6 +5,8 @@
 #include "looks/IconSetManager.h"
 #include "looks/IconSetPackage.h"
 
+using namespace kestrum;
+
 namespace {
 
 // An icondef.xml: name, includes, and icons as (type, file, format) with optional service ids.

@@ -2,6 +2,8 @@
 
 #include "looks/IconSetPattern.h"
 
+using namespace kestrum;
+
 namespace {
 
 struct PatternCase {

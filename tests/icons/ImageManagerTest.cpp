@@ -1,6 +1,8 @@
 #include "LooksFixture.h"
 #include "looks/ImageManager.h"
 
+using namespace kestrum;
+
 namespace {
 
 // Spelled out: a bare u"..." would pick the variant's bool constructor.

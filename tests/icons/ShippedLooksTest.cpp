@@ -7,6 +7,8 @@
 #include "looks/IconSetIds.h"
 #include "looks/IconSetManager.h"
 
+using namespace kestrum;
+
 namespace {
 
 QString ProgramDir() { return qEnvironmentVariable("KESTRUM_DATA_DIR", QStringLiteral(KESTRUM_BUILD_DATA_DIR)); }

@@ -1,5 +1,7 @@
 #include "PluginTestEnvironment.h"
-#include "plugins/Registry.h"
+#include "core/Registry.h"
+
+using namespace kestrum;
 
 namespace {
 

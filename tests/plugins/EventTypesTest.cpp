@@ -2,6 +2,8 @@
 
 #include "events/EventTypes.h"
 
+using namespace kestrum;
+
 namespace {
 
 kapi::ComPtr<TKAPIEventType> Type(const char* id, const char* name) {

@@ -4,6 +4,8 @@
 #include "TestObjects.h"
 #include "plugins/InstanceCreators.h"
 
+using namespace kestrum;
+
 namespace {
 
 class InstanceCreatorsTest : public PluginTest {

@@ -4,23 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
 
 #include "plugins/KAPIServices.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
+
+using namespace kestrum;
 
 class PluginTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  QString MachineHive() const { return dir_.filePath(QStringLiteral("machine/registry.ini")); }
-  QString UserHive() const { return dir_.filePath(QStringLiteral("user/registry.ini")); }
-  QString Path(const QString& name) const { return dir_.filePath(name); }
-  // Writes a file, creating its folder.
-  static void WriteFile(const QString& path, const QByteArray& content);
+  PluginTest() {
+    // Hives apart from the XDG folders, so a test sees which of them a path came from.
+    home_.Set("KESTRUM_MACHINE_HIVE", MachineHive());
+    home_.Set("KESTRUM_USER_HIVE", UserHive());
+  }
+  QString MachineHive() const { return home_.Path(QStringLiteral("machine/registry.ini")); }
+  QString UserHive() const { return home_.Path(QStringLiteral("user/registry.ini")); }
+  QString Path(const QString& name) const { return home_.Path(name); }
+  static void WriteFile(const QString& path, const QByteArray& content) { kestrum::test::WriteFile(path, content); }
   // The INI text of one component entry in the layout QSettings writes.
   static QByteArray Entry(const QString& progID, const QString& library, const QString& name = QStringLiteral("N"),
                           int visible = 1, int removable = 0);
@@ -32,6 +37,5 @@ class PluginTest : public ::testing::Test {
   std::vector<std::string> log_;
 
  private:
-  QTemporaryDir dir_;
-  std::vector<std::pair<std::string, std::string>> saved_env_;
+  kestrum::test::IsolatedHome home_;
 };

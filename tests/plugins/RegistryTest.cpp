@@ -1,7 +1,9 @@
 #include <QFile>
 
 #include "PluginTestEnvironment.h"
-#include "plugins/Registry.h"
+#include "core/Registry.h"
+
+using namespace kestrum;
 
 namespace {
 

@@ -3,8 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "PluginTestEnvironment.h"
-#include "plugins/Registry.h"
+#include "core/Registry.h"
+
+using namespace kestrum;
 
 namespace {
 
@@ -30,6 +34,41 @@ TEST_F(ServicesTest, VersionIsOneThreeBuild109Beta) {
   kapi::Check(services->get_ReleaseState(release.Out()));
   EXPECT_EQ(std::vector<std::int32_t>({api, major, minor, build}), std::vector<std::int32_t>({109, 1, 3, 109}));
   EXPECT_EQ(release.Utf8(), "Beta");
+}
+
+// A component passing nil for a result must get E_POINTER, not crash the host.
+TEST_F(ServicesTest, NilResultPointersAreRefused) {
+  auto services = NewServices();
+  const auto eventType = kapi::Make<TKAPIEventType>(QStringLiteral("t"), QStringLiteral("T"), QString(), 0, true);
+  services->LoadBranding();
+  kapi::ComPtr<IKAPIBranding> branding;
+  kapi::Check(services->get_Branding(branding.Out()));
+  ASSERT_TRUE(branding);
+  kapi::ComPtr<IKAPIEventTypes> types;
+  kapi::Check(services->get_EventTypes(types.Out()));
+  const struct {
+    const char* name;
+    std::function<HRESULT()> call;
+  } cases[] = {
+      {"get_APIVersion", [&] { return services->get_APIVersion(nullptr); }},
+      {"get_MajorVersion", [&] { return services->get_MajorVersion(nullptr); }},
+      {"get_MinorVersion", [&] { return services->get_MinorVersion(nullptr); }},
+      {"get_BuildNumber", [&] { return services->get_BuildNumber(nullptr); }},
+      {"get_ReleaseState", [&] { return services->get_ReleaseState(nullptr); }},
+      {"get_ClientID", [&] { return services->get_ClientID(nullptr); }},
+      {"GetVersion", [&] { return services->GetVersion(nullptr); }},
+      {"get_Stanzer", [&] { return services->get_Stanzer(nullptr); }},
+      {"get_CurrentContext", [&] { return services->get_CurrentContext(nullptr); }},
+      {"get_ImageManager", [&] { return services->get_ImageManager(nullptr); }},
+      {"CreateInstance", [&] { return services->CreateInstance(nullptr, nullptr); }},
+      {"branding get_AppName", [&] { return branding->get_AppName(nullptr); }},
+      {"branding get_AboutInfo", [&] { return branding->get_AboutInfo(nullptr); }},
+      {"event type get_ID", [&] { return eventType->get_ID(nullptr); }},
+      {"event type get_Icon", [&] { return eventType->get_Icon(nullptr); }},
+      {"event type get_Sendable", [&] { return eventType->get_Sendable(nullptr); }},
+      {"event types get_Count", [&] { return types->get_Count(nullptr); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.call(), E_POINTER) << c.name;
 }
 
 TEST_F(ServicesTest, ClientIDIsMadeOnceAndKeptInTheUserHive) {

@@ -31,12 +31,12 @@ class MadeBy final : public kapi::Object<IMadeBy> {
 class FakeFactory final : public kapi::Object<IKAPIClassFactory> {
  public:
   FakeFactory(std::string name, std::vector<std::u16string> ids, std::u16string failOn = {})
-      : name_(std::move(name)), ids_(std::move(ids)), fail_on_(std::move(failOn)) {}
+      : name_(std::move(name)), ids_(std::move(ids)), failOn_(std::move(failOn)) {}
   HRESULT CreateInstance(BSTR id, IUnknown** result) override {
     return kapi::Guard([&] {
       *result = nullptr;
       asked.emplace_back(kapi::View(id));
-      if (!fail_on_.empty() && kapi::View(id) == fail_on_) throw kapi::Error(name_ + " cannot create this");
+      if (!failOn_.empty() && kapi::View(id) == failOn_) throw kapi::Error(name_ + " cannot create this");
       for (const auto& known : ids_)
         if (kapi::View(id) == known) kapi::Return(kapi::Make<MadeBy>(name_), result);
     });
@@ -46,5 +46,5 @@ class FakeFactory final : public kapi::Object<IKAPIClassFactory> {
  private:
   std::string name_;
   std::vector<std::u16string> ids_;
-  std::u16string fail_on_;
+  std::u16string failOn_;
 };

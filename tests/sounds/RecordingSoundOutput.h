@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <mutex>
 
+using namespace kestrum;
+
 class RecordingSoundOutput : public ISoundOutput {
  public:
   void Play(const QString& fileName) override {

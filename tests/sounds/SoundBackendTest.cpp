@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+using namespace kestrum;
+
 namespace {
 
 // Every sound event the program plays.

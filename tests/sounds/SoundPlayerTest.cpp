@@ -15,7 +15,6 @@ const QString kCleared = QStringLiteral("Kestrum.Sound.ChatIn");  // defined wit
 class SoundPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    (void)TestApp();
     ASSERT_TRUE(dir_.isValid());
     WriteFile(File(QStringLiteral("in.wav")), "x");
     WriteFile(File(QStringLiteral("out.wav")), "x");

@@ -100,7 +100,6 @@ TEST_F(SoundSchemeTest, ADoubleDefinitionIsAnsweredByTheLastOne) {
   WriteFile(Path(QStringLiteral("Sounds/s/sounddef.xml")),
             "<s><sound name=\"1\" type=\"Kestrum.Sound.MessageIn\"><file>first.wav</file></sound>"
             "<sound name=\"2\" type=\"Kestrum.Sound.MessageIn\"><file>second.wav</file></sound></s>");
-  (void)TestApp();
   auto output = std::make_shared<RecordingSoundOutput>();
   TSoundSchemeManager manager(output);
   manager.LoadSchemes(dir_.path());

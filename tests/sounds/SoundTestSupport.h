@@ -1,9 +1,12 @@
-// Shared helpers of the sound tests: an application object for queued signals, and scheme
+// Shared helpers of the sound tests: waiting for the player (its end arrives as a queued call,
+// so the tests run under the shared test main with its application object), and scheme
 // folders written on the fly.
 #pragma once
 
 #include "RecordingSoundOutput.h"
 #include "looks/SoundSchemeManager.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+using namespace kestrum;
 
-inline QCoreApplication& TestApp() {
-  static int argc = 1;
-  static char name[] = "test_sounds";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
+using kestrum::test::WriteFile;
 
 // Runs the event loop until the player's batch has ended (its end arrives as a queued call).
 inline void WaitForPlayer(TSoundSchemeManager& manager) {
@@ -29,11 +26,4 @@ inline void WaitForPlayer(TSoundSchemeManager& manager) {
   while (manager.PlayerRunning() && !guard.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   ASSERT_FALSE(manager.PlayerRunning()) << "player never ended";
-}
-
-inline void WriteFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(content);
 }

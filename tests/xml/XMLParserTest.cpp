@@ -171,7 +171,8 @@ TEST(XMLParser, ContentOfChildren) {
     std::u16string text;
     bool empty;
   } cases[] = {
-      {u"<m><c><![CDATA[x]]></c></m>", u"", true},
+      {u"<m><c><![CDATA[x]]></c></m>", u"x", false},
+      {u"<m><c>A<![CDATA[<b>&]]>Z</c></m>", u"A<b>&Z", false},  // CDATA is text as written
       {u"<m><c><!-- note -->x<?pi y?></c></m>", u"x", false},
       {u"<m><c>\n  <a/>\n  <b/>\n</c></m>", u"\n  \n  \n", false},
       {u"<m><c>&#169; &#x1F600; &#233;t&#xE9;</c></m>", u"\u00A9 \U0001F600 \u00E9t\u00E9", false},
@@ -192,6 +193,13 @@ TEST(XMLParser, ContentOfChildren) {
     kapi::Check(child->IsEmpty(&empty));
     EXPECT_EQ(empty != VARIANT_FALSE, c.empty) << U8(c.document);
   }
+}
+
+TEST(XMLParser, CDataStaysASectionInTheMarkup) {
+  // Its characters stay text in the collected markup too.
+  auto m = Parse(u"<m>A<![CDATA[<b>]]>Z</m>");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(InnerOf(m.Get()), u"<m>A<![CDATA[<b>]]>Z</m>");
 }
 
 TEST(XMLParser, ParseReturnsTheFirstElementAsFarAsBuilt) {

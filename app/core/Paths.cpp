@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "core/Paths.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace kestrum {
 
 namespace Paths {
 namespace {
@@ -52,3 +54,5 @@ QString AppDataDir(const QString& appName) {
 }
 
 }  // namespace Paths
+
+}  // namespace kestrum

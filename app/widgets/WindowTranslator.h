@@ -14,6 +14,8 @@
 
 class QWidget;
 
+namespace kestrum {
+
 class TLngINISupp {
  public:
   explicit TLngINISupp(QString fileName) : fileName_(std::move(fileName)) {}
@@ -34,3 +36,5 @@ class TLngINISupp {
 // happens when no language is selected). The caption follows after the window's own set-up.
 void TranslateWindow(QWidget* window, const QString& className);
 void TranslateWindowCaption(QWidget* window, const QString& className);
+
+}  // namespace kestrum

@@ -1,9 +1,11 @@
-#include "core/WindowTranslator.h"
+#include "widgets/WindowTranslator.h"
 
 #include "core/IniFile.h"
 #include "core/Localization.h"
 
-#include "TestEnvironment.h"
+#include "support/IsolatedHome.h"
+#include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,24 +24,12 @@
 
 #include <sys/stat.h>
 
-// Qt's font set-up leaves fontconfig's caches allocated at exit; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+using namespace kestrum;
 
 namespace {
 
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "test_core";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
-struct ApplicationFirst {
-  ApplicationFirst() { EnsureApplication(); }
-};
-
 // A window with one component of every kind the translator knows.
-struct TestWindow : ApplicationFirst {
+struct TestWindow {
   TestWindow() {
     window.setWindowTitle("Log In");
     auto* layout = new QVBoxLayout(&window);
@@ -104,7 +94,7 @@ class WindowTranslatorTest : public ::testing::Test {
     home_.WriteFile("English.lng", text);
     return home_.Path("English.lng");
   }
-  TIsolatedHome home_;
+  kestrum::test::IsolatedHome home_;
 };
 
 TEST_F(WindowTranslatorTest, FillWritesTheDesignTextsThatAreMissing) {
@@ -196,7 +186,7 @@ TEST_F(WindowTranslatorTest, AReadOnlyFileIsNotFilledButStillApplied) {
   TestWindow w;
   home_.WriteFile("ro/English.lng", "[TLoginForm]\r\nbtnOk=Fein\r\n");
   const QString file = home_.Path("ro/English.lng");
-  const QByteArray before = ReadAll(file);
+  const QByteArray before = kestrum::test::ReadAll(file);
   ::chmod(QFile::encodeName(home_.Path("ro")).constData(), 0500);
   ::chmod(QFile::encodeName(file).constData(), 0400);
 
@@ -206,7 +196,7 @@ TEST_F(WindowTranslatorTest, AReadOnlyFileIsNotFilledButStillApplied) {
   ::chmod(QFile::encodeName(home_.Path("ro")).constData(), 0700);
 
   if (::geteuid() != 0) {  // root writes regardless of modes
-    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(kestrum::test::ReadAll(file), before);
   }
   EXPECT_EQ(w.button->text(), "Fein");
   EXPECT_EQ(w.label->text(), "Multi\nline");

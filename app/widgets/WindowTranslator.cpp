@@ -1,4 +1,4 @@
-#include "core/WindowTranslator.h"
+#include "widgets/WindowTranslator.h"
 
 #include "core/IniFile.h"
 #include "core/Localization.h"
@@ -19,6 +19,8 @@
 
 #include <functional>
 #include <vector>
+
+namespace kestrum {
 
 namespace {
 
@@ -145,3 +147,5 @@ void TranslateWindowCaption(QWidget* window, const QString& className) {
   if (!language) return;
   TLngINISupp(language->fileName).ApplyCaption(window, className);
 }
+
+}  // namespace kestrum

@@ -13,6 +13,8 @@
 
 class QSettings;
 
+namespace kestrum {
+
 class Registry {
  public:
   enum class Hive { Machine, User };
@@ -39,3 +41,5 @@ class Registry {
  private:
   std::unique_ptr<QSettings> settings_;
 };
+
+}  // namespace kestrum

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace kestrum {
+
 namespace Paths {
 
 // The read-only program folder: $KESTRUM_DATA_DIR, else <exe dir>/../share/kestrum.
@@ -20,3 +22,5 @@ QString ExecutableDir();
 QString ConfigHome();
 
 }  // namespace Paths
+
+}  // namespace kestrum

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "core/Registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <set>
 
-#include "Paths.h"
+#include "core/Paths.h"
 #include "kapi/Error.h"
+
+namespace kestrum {
 
 namespace {
 
@@ -91,3 +93,5 @@ void Registry::Sync() {
   if (settings_->status() != QSettings::NoError)
     throw kapi::Error("Could not write the registry file " + settings_->fileName().toStdString());
 }
+
+}  // namespace kestrum
