@@ -108,6 +108,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
       portGiven = true;
     } else if (arg == "--ssl") {
       options.ssl = true;
+    } else if (arg == "--login") {
+      const auto& method = value("--login");
+      if (method == "auto")
+        options.login = Options::Login::Automatic;
+      else if (method == "legacy")
+        options.login = Options::Login::Legacy;
+      else if (method == "modern")
+        options.login = Options::Login::Modern;
+      else
+        throw UsageError("--login takes auto, legacy or modern, not " + method);
+    } else if (arg == "--host") {
+      options.host = value("--host");
+      if (options.host.empty()) throw UsageError("--host needs a host name or address");
+    } else if (arg == "--allow-plain-in-clear") {
+      options.allowPlainInClear = true;
     } else if (arg == "--ca-file") {
       options.caFile = value("--ca-file");
     } else if (arg == "--proxy") {
@@ -131,7 +146,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (options.help) return options;
   if (options.jid.empty()) throw UsageError("--jid USER@SERVER/RESOURCE is required");
   // Without TLS there is no certificate to check, and the file would be silently unused.
-  if (!options.caFile.empty() && !options.ssl) throw UsageError("--ca-file needs --ssl");
+  if (!options.caFile.empty() && !options.ssl && options.login == Options::Login::Legacy)
+    throw UsageError("--ca-file needs --ssl or a login that can use STARTTLS");
+  options.portGiven = portGiven;
   if (!portGiven) options.port = options.ssl ? 5223 : 5222;
   return options;
 }
@@ -190,16 +207,28 @@ A headless Jabber client on the same components as Kestrum, for scripts, bots an
 
 Options:
   --jid USER@SERVER/RESOURCE  the account and the resource to log in with (required)
-  --port N                    server port; 5222 by default, 5223 with --ssl
+  --port N                    server port; 5222 with --host, 5223 with --ssl; without
+                              any of them the domain's DNS SRV records say where to
+                              connect (_xmpps-client._tcp, then _xmpp-client._tcp), and
+                              the domain itself on 5222 is tried last
   --ssl                       connect over TLS (the TLS-wrapped port); the server's
                               certificate chain and name are checked against the system's
                               trust store
-  --ca-file FILE              with --ssl: also trust this CA or certificate file (PEM)
+  --ca-file FILE              also trust this CA or certificate file (PEM), for --ssl
+                              and for STARTTLS
+  --login METHOD              auto (default): SASL when the server offers it, else the
+                              old jabber:iq:auth login; legacy: jabber:iq:auth only, on a
+                              stream without version; modern: SASL only. STARTTLS is used
+                              whenever the server offers it (not with legacy)
+  --host HOST                 connect to HOST instead of the JID's domain; the stream
+                              and the certificate check still name the domain
+  --allow-plain-in-clear      let SASL PLAIN send the password on a stream without TLS
   --proxy URL                 connect through a proxy:
                               socks4://HOST:PORT, socks5://[USER:PASS@]HOST:PORT or
                               http://[USER:PASS@]HOST:PORT (HTTP CONNECT, Basic credentials)
   --trace                     also write every text sent and received ("sent", "recv");
-                              passwords and digests are shown as asterisks
+                              passwords, digests and SASL exchanges are shown as
+                              asterisks
   --no-presence               send no available presence after the login
   --send JID TEXT             send this one chat message after the login, then quit
   --password-file FILE        read the password from the first line of FILE (a regular
@@ -249,8 +278,8 @@ tab and line break escaped in the same way.
 
 Exit status:
   0  after an orderly quit
-  2  usage error (also: a JID that is no address, --ca-file without --ssl, a CA or
-     password file that is no readable regular file)
+  2  usage error (also: a JID that is no address, --ca-file with neither --ssl nor
+     STARTTLS (--login legacy), a CA or password file that is no readable regular file)
   3  authentication failed
   4  connection failure (unknown host, refused, TLS failure, stream error, lost connection)
 )";

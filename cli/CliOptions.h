@@ -25,7 +25,11 @@ struct Options {
   bool help = false;
   std::string jid;
   std::uint16_t port = 0;  // after parsing: the given port, else 5222, or 5223 with --ssl
+  bool portGiven = false;
   bool ssl = false;
+  enum class Login { Automatic, Legacy, Modern } login = Login::Automatic;
+  std::string host;  // connect here instead of the JID's domain
+  bool allowPlainInClear = false;
   std::string caFile;
   ProxyOption proxy;
   bool trace = false;

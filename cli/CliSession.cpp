@@ -125,10 +125,18 @@ void CliSession::Start() {
   Check(client_->put_JID(jid.Get()));
   auto password = BStr::FromUtf8(password_);
   Check(client_->put_Password(password.Get()));
-  Check(client_->put_Port(options_.port));
+  // No port, host or TLS port: the engine finds the server through DNS.
+  const bool findServer = !options_.portGiven && !options_.ssl && options_.host.empty();
+  Check(client_->put_Port(findServer ? 0 : options_.port));
   auto ssl = client_.As<IJCSSLSupport>();
   Check(ssl->put_EnableSSL(ToVariantBool(options_.ssl)));
   Check(client_.As<IJCTrustSupport>()->put_ExtraCAFile(kapi::BStr::FromUtf8(options_.caFile).Get()));
+  auto login = client_.As<IJCLoginSupport>();
+  Check(login->put_LoginMethod(options_.login == Options::Login::Legacy   ? lmLegacy
+                               : options_.login == Options::Login::Modern ? lmModern
+                                                                          : lmAutomatic));
+  Check(login->put_AllowPlainInClear(ToVariantBool(options_.allowPlainInClear)));
+  Check(login->put_ServerHost(BStr::FromUtf8(options_.host).Get()));
   if (options_.proxy.kind != ProxyOption::Kind::None) {
     auto proxy = client_.As<IJCProxySupport>();
     const ProxyType type = options_.proxy.kind == ProxyOption::Kind::Socks4   ? proxySocks4

@@ -153,6 +153,18 @@ HRESULT TAuthConnectStep::OnExecute() {
   return kapi::Guard([&] {
     auto& connection = RequireConnection(link_);
     candidates_.clear();
+    switch (connection.ChooseLogin()) {
+      case TStanzer::LoginPath::None:
+        Complete(jcsAuthNoMethods);
+        return;
+      case TStanzer::LoginPath::Modern: {
+        kapi::ComPtr<TAuthConnectStep> self(this);
+        connection.StartModernLogin([self](JCStatus status) { self->Complete(status); });
+        return;
+      }
+      case TStanzer::LoginPath::Legacy:
+        break;
+    }
     // With UseWeakAuthMethods on, only methods of some strength qualify.
     const bool strongOnly = connection.WeakAuthMethodsOnly();
     for (const auto& method : connection.AuthMethodList())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include <QCoreApplication>
@@ -20,14 +21,19 @@
 #include "Presence.h"
 #include "StanzaError.h"
 #include "TraceMask.h"
+#include "net/StreamHeader.h"
 
 namespace stanzer {
 
 namespace {
 
-// Top-level elements of the stream that are no stanza and need nothing from us. Servers
-// send their features even on a stream without a version (Prosody does).
-bool IsIgnoredRootElement(std::u16string_view name) { return name == u"stream:error" || name == u"stream:features"; }
+// A stream opening fed in as text (scripted sessions) starts with one of these.
+bool StartsStreamOpening(std::u16string_view text) {
+  const auto start = text.find_first_not_of(u" \t\r\n");
+  if (start == std::u16string_view::npos) return false;
+  text.remove_prefix(start);
+  return text.starts_with(u"<?xml") || text.starts_with(u"<stream:stream");
+}
 
 std::string Narrow(std::u16string_view text) { return kapi::Utf16ToUtf8(text); }
 
@@ -68,6 +74,7 @@ TStanzer::TStanzer()
   if (auto* app = QCoreApplication::instance())
     QObject::connect(app, &QCoreApplication::aboutToQuit, window_.get(), [this] { Disconnect(); });
   server_ = kapi::Make<TJabberObject>();
+  modernLogin_ = std::make_unique<ModernLogin>(*this);
   Reset();
   connectSteps_.push_back(kapi::Make<TAuthConnectStep>(link_));
   authMethods_.push_back(kapi::Make<TPlainTextAuthMethod>(link_));
@@ -98,6 +105,11 @@ void TStanzer::Reset() {
   currentAnswer_ = nullptr;
   currentRequestNameSpace_.clear();
   streamReader_.Clear();
+  features_ = nullptr;
+  streamVersioned_ = false;
+  modernStream_ = false;
+  awaitingHeader_ = false;
+  headerBuffer_.clear();
   name_ = u"Kestrum Client";
   obType_ = otUser;
   subType_ = u"client";
@@ -105,6 +117,7 @@ void TStanzer::Reset() {
   AddNSHandler(kapi::Make<TPingHandler>(link_));
   stepTimer_.stop();
   keepAlive_.Stop();
+  modernLogin_->Abandon();
 }
 
 std::u16string TStanzer::NextPacketID() {
@@ -135,6 +148,11 @@ void TStanzer::SendPacketInternal(IJabberPacket* packet) {
     Check(packet->BuildXML());
     xml = ReadRef(packet, &IJabberPacket::get_XML);
   }
+  // Today's servers refuse type='available' (an available presence has no type); old ones
+  // expect it, so it goes only to them.
+  if (modernStream_ && Read(xml.Get(), &IXMLElement::get_Name) == u"presence" &&
+      Attribute(xml.Get(), u"type") == u"available")
+    SetAttribute(xml.Get(), u"type", u"");
   SendText(Read(xml.Get(), &IXMLElement::get_XML));
   if (kapi::QueryAs<IJabberPacketNotifier>(packet)) pending_.emplace_back(packet);
 }
@@ -146,17 +164,89 @@ void TStanzer::NotifyRosterItem(IJabberRosterItem* item) {
 // ---------------------------------------------------------------------------------------------
 // Routing of received text
 
-void TStanzer::ReceiveChunk(const std::u16string& chunk) {
+void TStanzer::ReceiveChunk(const std::u16string& received) {
   try {
-    BStr text(chunk);
+    // The server's SASL challenges and success carry what an eavesdropper could use.
+    BStr text(MaskSecrets(received));
     Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 0); });
   } catch (const std::exception& error) {
     // The trace failing must not cost the stanzas in the text.
     ReportHandlerFailure("received text", error.what());
   }
+  if (!awaitingHeader_ && streamReader_.Held() == 0 && StartsStreamOpening(received)) awaitingHeader_ = true;
+  const std::u16string chunk = awaitingHeader_ ? TakeStreamOpening(received) : received;
+  if (chunk.empty()) return;
   streamReader_.Append(chunk);
   ProcessBuffer();
 }
+
+std::u16string TStanzer::TakeStreamOpening(const std::u16string& text) {
+  headerBuffer_ += kapi::Utf16ToUtf8(text);
+  std::optional<net::StreamOpening> opening;
+  try {
+    opening = net::FindStreamHeader(headerBuffer_);
+  } catch (const std::exception& error) {
+    headerBuffer_.clear();
+    awaitingHeader_ = false;
+    EndStream(jcsCommStreamError, StreamErrorText(u"not-well-formed"), error.what());
+    return {};
+  }
+  if (!opening) return {};
+  awaitingHeader_ = false;
+  headerBuffer_.clear();
+  streamID_ = kapi::Utf8ToUtf16(opening->id);
+  streamVersioned_ = !opening->version.empty();
+  return kapi::Utf8ToUtf16(opening->rest);
+}
+
+void TStanzer::RestartStream() {
+  // Nothing of the old stream's parse state may leak into the new one, and the rest of the
+  // text being dispatched belonged to it.
+  streamReader_.Clear();
+  features_ = nullptr;
+  headerBuffer_.clear();
+  awaitingHeader_ = true;
+  SendText(kapi::Utf8ToUtf16(net::BuildStreamHeader(Narrow(AccountPart(&IJID::get_Server)), true)));
+}
+
+bool TStanzer::HandleStreamElement(IXMLElement* element, const std::u16string& name) {
+  if (name == u"stream:error") return true;  // the reader ends the connection on it
+  if (name == u"stream:features") {
+    features_ = element;
+    modernLogin_->OnFeatures(element);
+    return true;
+  }
+  if ((name == u"challenge" || name == u"success" || name == u"failure") &&
+      Attribute(element, u"xmlns") == XMLNS_SASL) {
+    modernLogin_->OnSaslElement(element);
+    return true;
+  }
+  return false;
+}
+
+TStanzer::LoginPath TStanzer::ChooseLogin() const {
+  if (loginMethod_ == lmLegacy) return LoginPath::Legacy;
+  const bool versioned = reader_ ? reader_->Versioned() : streamVersioned_;
+  if (versioned && !OfferedSaslMechanisms(features_.Get()).empty()) return LoginPath::Modern;
+  if (loginMethod_ == lmModern) {
+    qWarning("Stanzer: login: the server offers no SASL login, and only that is allowed");
+    return LoginPath::None;
+  }
+  return LoginPath::Legacy;
+}
+
+void TStanzer::StartModernLogin(ModernLogin::Done done) {
+  SaslChoiceRules rules;
+  rules.encrypted = reader_ && reader_->Encrypted();
+  rules.allowPlainInClear = allowPlainInClear_;
+  rules.strongOnly = useWeakAuthMethods_;
+  modernStream_ = true;
+  modernLogin_->Start(features_.Get(), rules, std::move(done));
+}
+
+void TStanzer::SetBoundJID(std::u16string_view jid) { SetJID(NewJID(jid)); }
+
+void TStanzer::ProtocolFailure(const std::string& reason) { Fail(jcsCommStreamError, reason); }
 
 void TStanzer::ProcessBuffer() {
   // The complete stanzas of the text lie in one stretch of it and are parsed together.
@@ -213,7 +303,8 @@ void TStanzer::DispatchStanza(IXMLElement* element) {
   try {
     const auto name = Read(element, &IXMLElement::get_Name);
     if (name != u"message" && name != u"presence" && name != u"iq") {
-      if (!IsIgnoredRootElement(name)) throw kapi::Error("Jabber Protocol: Invalid Root Element Name");
+      what = "a stream element";
+      if (!HandleStreamElement(element, name)) throw kapi::Error("Jabber Protocol: Invalid Root Element Name");
       return;
     }
     what = name == u"message" ? "a message" : name == u"presence" ? "a presence" : "an info query";
@@ -373,9 +464,14 @@ void TStanzer::SendPing() {
 
 void TStanzer::StartReader() {
   net::ConnectOptions options;
-  const auto server = AccountPart(&IJID::get_Server);
-  options.host = Narrow(server);
-  options.port = PortNumber(port_);
+  const auto server = Narrow(AccountPart(&IJID::get_Server));
+  // Another host may serve the domain; the stream and the certificate still name the domain.
+  options.host = serverHost_.empty() ? server : Narrow(serverHost_);
+  options.tls.serverName = server;
+  // Without host and port the domain's SRV records say where to go (not through a proxy,
+  // which resolves names itself, and not to a TLS port of the old kind).
+  options.findServer = serverHost_.empty() && port_ <= 0 && !enableProxy_ && !enableSSL_;
+  options.port = port_ > 0 ? PortNumber(port_) : enableSSL_ ? 5223 : 5222;
   if (enableProxy_) {
     switch (proxyType_) {
       case proxySocks4:
@@ -404,8 +500,7 @@ void TStanzer::StartReader() {
 
   readerNumber_ = ++lastReaderNumber_;
   auto sink = std::make_shared<ReaderSink>(window_.get(), readerNumber_);
-  auto host = options.host;
-  reader_ = std::make_unique<TConnThread>(std::move(options), std::move(host), std::move(sink));
+  reader_ = std::make_unique<TConnThread>(std::move(options), server, std::move(sink), loginMethod_ != lmLegacy);
   reader_->Start();
 }
 
@@ -695,6 +790,32 @@ STANZER_LIMIT_PROPERTY(PingTimeout, pingTimeoutMs)
 STANZER_LIMIT_PROPERTY(MaxSendQueue, maxSendQueue)
 STANZER_LIMIT_PROPERTY(SendTimeout, sendTimeoutMs)
 #undef STANZER_LIMIT_PROPERTY
+
+// ---------------------------------------------------------------------------------------------
+// IJCLoginSupport
+
+HRESULT TStanzer::get_LoginMethod(JCLoginMethod* value) {
+  return kapi::Guard([&] { *value = loginMethod_; });
+}
+HRESULT TStanzer::put_LoginMethod(JCLoginMethod value) {
+  return kapi::Guard([&] {
+    if (value != lmAutomatic && value != lmLegacy && value != lmModern)
+      throw kapi::Error("LoginMethod: no such method", E_INVALIDARG);
+    loginMethod_ = value;
+  });
+}
+HRESULT TStanzer::get_AllowPlainInClear(VARIANT_BOOL* value) {
+  return kapi::Guard([&] { *value = ToVariantBool(allowPlainInClear_); });
+}
+HRESULT TStanzer::put_AllowPlainInClear(VARIANT_BOOL value) {
+  return kapi::Guard([&] { allowPlainInClear_ = FromVariantBool(value); });
+}
+HRESULT TStanzer::get_ServerHost(BSTR* value) {
+  return kapi::Guard([&] { *value = kapi::AllocBStr(serverHost_); });
+}
+HRESULT TStanzer::put_ServerHost(BSTR value) {
+  return kapi::Guard([&] { serverHost_ = kapi::View(value); });
+}
 
 // ---------------------------------------------------------------------------------------------
 // IJCDebugSupport

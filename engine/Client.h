@@ -14,6 +14,7 @@
 #include "EventWindow.h"
 #include "JabberObject.h"
 #include "KeepAlive.h"
+#include "ModernLogin.h"
 #include "Roster.h"
 #include "SenderCheck.h"
 #include "StanzerLink.h"
@@ -24,8 +25,9 @@ namespace stanzer {
 
 class TConnThread;
 
-class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport,
-                                                      IJCLimitSupport, IJCDebugSupport, IJCConnectStepCallback>> {
+class TStanzer
+    : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport, IJCLimitSupport,
+                                           IJCLoginSupport, IJCDebugSupport, IJCConnectStepCallback>> {
  public:
   TStanzer();
   ~TStanzer() override;
@@ -56,6 +58,18 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   void ReplyResult(IJabberPacket* query);
   void ReplyServiceUnavailable(IJabberPacket* query);
   TJabberRoster& RosterObject() { return *roster_; }
+
+  // --- logging in on a versioned stream ---
+  enum class LoginPath { Modern, Legacy, None };
+  // What the authentication step runs: SASL when the stream is versioned and offers it (and
+  // the settings allow it), jabber:iq:auth otherwise; None when the settings rule both out.
+  LoginPath ChooseLogin() const;
+  void StartModernLogin(ModernLogin::Done done);
+  // After SASL: the stream starts afresh on the same connection, with a new header.
+  void RestartStream();
+  void SetBoundJID(std::u16string_view jid);
+  // The server broke the protocol: the connection ends with a stream error status.
+  void ProtocolFailure(const std::string& reason);
 
   // IStanzer
   HRESULT get_Roster(IJabberRoster** value) override;
@@ -132,6 +146,14 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   HRESULT get_SendTimeout(std::int32_t* value) override;
   HRESULT put_SendTimeout(std::int32_t value) override;
 
+  // IJCLoginSupport
+  HRESULT get_LoginMethod(JCLoginMethod* value) override;
+  HRESULT put_LoginMethod(JCLoginMethod value) override;
+  HRESULT get_AllowPlainInClear(VARIANT_BOOL* value) override;
+  HRESULT put_AllowPlainInClear(VARIANT_BOOL value) override;
+  HRESULT get_ServerHost(BSTR* value) override;
+  HRESULT put_ServerHost(BSTR value) override;
+
   // IJCDebugSupport
   HRESULT DebugData(BSTR data) override;
   HRESULT DebugFile(BSTR fileName) override;
@@ -148,6 +170,11 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
   void DispatchStanza(IXMLElement* element);
   // Ends the stream after the server broke it: sends farewell, reports status and reason.
   void EndStream(JCStatus status, std::u16string_view farewell, const std::string& reason);
+  // While a stream header is awaited: takes it from text and returns what follows it (empty
+  // while the header is still incomplete).
+  std::u16string TakeStreamOpening(const std::u16string& text);
+  // A top-level element that is no stanza: features, SASL. False when it is unknown.
+  bool HandleStreamElement(IXMLElement* element, const std::u16string& name);
   void Dispatch(IXMLElement* element, const std::u16string& name);
   void AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type);
   bool AcceptsAnswer(IJabberPacket* request, IJabberPacket* answer) const;
@@ -212,6 +239,16 @@ class TStanzer : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport,
 
   kapi::ComPtr<TJabberRoster> roster_;
   kapi::ComPtr<TJabberObject> server_;
+
+  JCLoginMethod loginMethod_ = lmAutomatic;
+  bool allowPlainInClear_ = false;
+  std::u16string serverHost_;
+  std::unique_ptr<ModernLogin> modernLogin_;
+  kapi::ComPtr<IXMLElement> features_;  // of the stream in force
+  bool streamVersioned_ = false;
+  bool modernStream_ = false;  // logged in (or logging in) with SASL
+  bool awaitingHeader_ = false;
+  std::string headerBuffer_;
 
   StreamReader streamReader_{limits_};
 };

@@ -1,9 +1,12 @@
 #include "ConnThread.h"
 
+#include <optional>
+#include <random>
 #include <stdexcept>
 
 #include "ReceivedText.h"
 #include "kapi/Utf.h"
+#include "net/Resolver.h"
 #include "net/StreamHeader.h"
 #include "net/Transport.h"
 
@@ -58,9 +61,11 @@ class TConnThread::StreamState {
   StreamErrorWatch errors;
 };
 
-TConnThread::TConnThread(net::ConnectOptions options, std::string server, std::shared_ptr<ReaderSink> sink)
+TConnThread::TConnThread(net::ConnectOptions options, std::string server, std::shared_ptr<ReaderSink> sink,
+                         bool versioned)
     : options_(std::move(options)),
       server_(std::move(server)),
+      versioned_(versioned),
       sink_(std::move(sink)),
       transport_(std::make_shared<net::Transport>()),
       stream_(std::make_unique<StreamState>()) {}
@@ -121,15 +126,92 @@ void TConnThread::Receive(std::string_view bytes) {
   sink_->Data(std::move(text));
 }
 
+void TConnThread::ConnectToDomain() {
+  net::CheckHostName(options_.host);
+  std::random_device device;
+  std::mt19937 random(device());
+  const auto pick = [&](std::uint32_t total) { return std::uniform_int_distribution<std::uint32_t>(0, total)(random); };
+  const auto targets = net::ServerTargets(
+      options_.host, [&](const std::string& name) { return transport_->LookupSrv(name, options_.phaseTimeoutMs); },
+      pick);
+  std::optional<net::TransportError> last;
+  for (const auto& target : targets) {
+    auto options = options_;
+    options.host = target.host;
+    options.port = target.port;
+    options.findServer = false;
+    options.tls.enabled = options_.tls.enabled || target.directTls;
+    // Whatever host serves it, the certificate must name the domain.
+    options.tls.serverName = server_;
+    try {
+      transport_->Connect(options);
+      options_ = std::move(options);
+      return;
+    } catch (const net::TransportError& error) {
+      if (error.failure() == net::TransportFailure::Cancelled) throw;
+      last = error;
+    }
+  }
+  throw *last;
+}
+
+net::SplitElement TConnThread::ReadElement(std::string& received, const std::string& what) {
+  for (;;) {
+    if (auto element = net::TakeFirstElement(received)) {
+      received = std::move(element->rest);
+      if (element->name == "stream:error")
+        throw StreamErrorReceived("the server ended the stream: " + element->element);
+      return *std::move(element);
+    }
+    received += transport_->ReadChunk(what);
+  }
+}
+
+std::string TConnThread::Negotiate(net::StreamOpening opening) {
+  std::string received = std::move(opening.rest);
+  auto features = ReadElement(received, "the server's stream features");
+  // STARTTLS on a TLS-wrapped port makes no sense; a server that offers it there is ignored.
+  if (options_.tls.enabled || !net::OffersStartTls(features.element)) {
+    currentStreamID_ = opening.id;
+    return features.element + received;
+  }
+  transport_->Send("<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
+  auto answer = ReadElement(received, "the server's answer to STARTTLS");
+  if (answer.name != "proceed" || !received.empty())
+    throw StreamErrorReceived("the server did not go ahead with TLS: " + answer.element);
+  // The certificate must name the account's domain, whichever host was connected to.
+  transport_->StartTls(options_.tls, server_);
+  encrypted_ = true;
+  transport_->Send(net::BuildStreamHeader(server_, true));
+  auto secured = transport_->ReadStreamHeader();
+  currentStreamID_ = secured.id;
+  received = std::move(secured.rest);
+  features = ReadElement(received, "the server's stream features");
+  return features.element + received;
+}
+
 void TConnThread::Run() {
   try {
-    transport_->Connect(options_);
-    transport_->Send(net::BuildStreamHeader(server_));
-    const auto opening = transport_->ReadStreamHeader();
+    if (options_.findServer)
+      ConnectToDomain();
+    else
+      transport_->Connect(options_);
+    transport_->Send(net::BuildStreamHeader(server_, versioned_));
+    auto opening = transport_->ReadStreamHeader();
+    const auto streamID = opening.id;
+    std::string rest;
+    encrypted_ = options_.tls.enabled;
+    if (versioned_ && !opening.version.empty()) {
+      rest = Negotiate(std::move(opening));
+      negotiated_ = true;
+    } else {
+      rest = std::move(opening.rest);
+    }
     open_ = true;
-    sink_->Connected(kapi::Utf8ToUtf16(opening.id));
-    // Whatever came with the header (features, an early stream error) is part of the stream.
-    if (!opening.rest.empty()) Receive(opening.rest);
+    // Whatever came with the header (features, an early stream error) is part of the stream;
+    // the features are there before anyone acts on the connected event.
+    if (!rest.empty()) Receive(rest);
+    sink_->Connected(kapi::Utf8ToUtf16(currentStreamID_.empty() ? streamID : currentStreamID_));
     transport_->ReadLoop([this](std::string chunk) { Receive(chunk); });
     open_ = false;
     sink_->Disconnected();

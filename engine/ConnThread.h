@@ -12,6 +12,8 @@
 
 #include "EventWindow.h"
 #include "net/ConnectOptions.h"
+#include "net/FirstElement.h"
+#include "net/StreamHeader.h"
 
 namespace stanzer {
 
@@ -41,7 +43,11 @@ class ReaderSink {
 class TConnThread {
  public:
   // server is the host named in the stream header; options say where to connect and how.
-  TConnThread(net::ConnectOptions options, std::string server, std::shared_ptr<ReaderSink> sink);
+  // A versioned stream (version='1.0') waits for the server's features and takes up STARTTLS
+  // when they offer it, before the stream counts as open; the features then come first in
+  // the data, before the connected event.
+  TConnThread(net::ConnectOptions options, std::string server, std::shared_ptr<ReaderSink> sink,
+              bool versioned = false);
   // Stops the reader without a disconnected event, if it still runs.
   ~TConnThread();
   TConnThread(const TConnThread&) = delete;
@@ -50,6 +56,10 @@ class TConnThread {
   void Start();
   // True from the moment the server's stream header has been read until the connection closes.
   bool IsOpen() const { return open_; }
+  // Once open: the server answered a versioned header with one (its features came first in
+  // the data); the stream is under TLS (a TLS port, or STARTTLS).
+  bool Versioned() const { return negotiated_; }
+  bool Encrypted() const { return encrypted_; }
   // Writes what the socket takes now and leaves the rest to the reader; never waits. False when
   // the connection is closed or closing (nothing is sent then); throws when writing fails or
   // the send queue is full.
@@ -67,12 +77,22 @@ class TConnThread {
  private:
   void Run();
   void Receive(std::string_view bytes);
+  // The domain's servers from its SRV records (else the domain on 5222), tried in turn.
+  void ConnectToDomain();
+  // The versioned opening: features read, STARTTLS done when offered. Returns the text
+  // received after the stream header that is in force, features first.
+  std::string Negotiate(net::StreamOpening opening);
+  net::SplitElement ReadElement(std::string& received, const std::string& what);
 
   net::ConnectOptions options_;
   std::string server_;
+  bool versioned_ = false;
+  std::string currentStreamID_;  // of the stream after STARTTLS
   std::shared_ptr<ReaderSink> sink_;
   std::shared_ptr<net::Transport> transport_;
   std::atomic<bool> open_{false};
+  std::atomic<bool> negotiated_{false};
+  std::atomic<bool> encrypted_{false};
   std::thread thread_;
   // Used by the reader thread only.
   class StreamState;

@@ -24,7 +24,9 @@ std::size_t AfterStartTag(std::u16string_view text, std::size_t from, std::u16st
 }  // namespace
 
 std::u16string MaskSecrets(std::u16string_view text) {
-  static constexpr std::array<std::u16string_view, 2> kSecrets = {u"password", u"digest"};
+  // SASL exchanges carry the password (PLAIN) or what an attacker could test guesses against.
+  static constexpr std::array<std::u16string_view, 6> kSecrets = {u"password", u"digest",    u"auth",
+                                                                  u"response", u"challenge", u"success"};
   std::u16string out(text);
   for (const auto name : kSecrets) {
     const std::u16string open = u"<" + std::u16string(name);

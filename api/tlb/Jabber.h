@@ -607,6 +607,32 @@ struct IJCTrustSupport : IDispatch {
   ~IJCTrustSupport() = default;
 };
 
+// How the connection logs in and where it connects.
+//   LoginMethod: automatic (SASL when the server offers it on a versioned stream, else
+//   jabber:iq:auth), legacy (jabber:iq:auth on a stream without version only), modern (SASL
+//   only). STARTTLS is used whenever the server offers it.
+//   AllowPlainInClear: SASL PLAIN also without TLS (off: refused, as it shows the password).
+//   ServerHost: connect to this host instead of the account's domain; empty: the domain.
+enum JCLoginMethod : std::int32_t { lmAutomatic = 0, lmLegacy = 1, lmModern = 2 };
+
+struct IJCLoginSupport : IDispatch {
+  static constexpr IID IID_ = kapi::MakeGUID("8D2F6A13-4C7B-4E95-B1A0-3F6E9C2D7B58");
+  using Base = IDispatch;
+  static constexpr DISPID DISPID_LoginMethod = 201;
+  static constexpr DISPID DISPID_AllowPlainInClear = 202;
+  static constexpr DISPID DISPID_ServerHost = 203;
+
+  virtual HRESULT get_LoginMethod(JCLoginMethod* value) = 0;
+  virtual HRESULT put_LoginMethod(JCLoginMethod value) = 0;
+  virtual HRESULT get_AllowPlainInClear(VARIANT_BOOL* value) = 0;
+  virtual HRESULT put_AllowPlainInClear(VARIANT_BOOL value) = 0;
+  virtual HRESULT get_ServerHost(BSTR* value) = 0;
+  virtual HRESULT put_ServerHost(BSTR value) = 0;
+
+ protected:
+  ~IJCLoginSupport() = default;
+};
+
 // Bounds on what the server may make the connection hold or wait for. Sizes in bytes, times
 // in milliseconds; zero or less keeps the default. Tests set them small.
 struct IJCLimitSupport : IDispatch {
@@ -790,6 +816,7 @@ constexpr IID IID_IStanzer = IStanzer::IID_;
 constexpr IID IID_IJCProxySupport = IJCProxySupport::IID_;
 constexpr IID IID_IJCSSLSupport = IJCSSLSupport::IID_;
 constexpr IID IID_IJCTrustSupport = IJCTrustSupport::IID_;
+constexpr IID IID_IJCLoginSupport = IJCLoginSupport::IID_;
 constexpr IID IID_IJCLimitSupport = IJCLimitSupport::IID_;
 constexpr IID IID_IJCDebugSupport = IJCDebugSupport::IID_;
 constexpr IID IID_IJCStatusNotifier = IJCStatusNotifier::IID_;

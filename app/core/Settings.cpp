@@ -250,6 +250,12 @@ void TSettings::ReadLocal(bool inLocal) {
       profile->username = ChildText(element, QStringLiteral("username"));
       profile->server = ChildText(element, QStringLiteral("server"));
       profile->useSSL = element->FirstChild(QStringLiteral("useSSL")) != nullptr;
+      // Files from before the choice existed, and unknown words, read as automatic.
+      const QString method = ChildText(element, QStringLiteral("loginMethod"));
+      profile->loginMethod = method == QLatin1String("legacy")   ? TLoginMethod::Legacy
+                             : method == QLatin1String("modern") ? TLoginMethod::Modern
+                                                                 : TLoginMethod::Automatic;
+      profile->allowPlainInClear = element->FirstChild(QStringLiteral("allowPlainInClear")) != nullptr;
       profile->password = cipher.Decrypt(ChildText(element, QStringLiteral("password")));
       profile->savePassword = !profile->password.isEmpty();
       if (element->Attribute(QStringLiteral("current")) == kTrue) currentProfile = profile;
@@ -332,6 +338,10 @@ void TSettings::BuildDocument() {
     str("username", profile->username);
     str("server", profile->server);
     flag("useSSL", profile->useSSL);
+    if (profile->loginMethod != TLoginMethod::Automatic)
+      str("loginMethod",
+          profile->loginMethod == TLoginMethod::Legacy ? QStringLiteral("legacy") : QStringLiteral("modern"));
+    flag("allowPlainInClear", profile->allowPlainInClear);
     if (profile->savePassword) str("password", cipher.Encrypt(profile->password));
     x.LeaveSection();
   }

@@ -25,6 +25,10 @@ struct TStatusMsg {
   QString text;
 };
 
+// How a profile logs in: SASL where offered, else the old jabber:iq:auth (automatic); the old
+// login only; SASL only.
+enum class TLoginMethod { Automatic, Legacy, Modern };
+
 struct TProfile {
   QString name;
   QString username;
@@ -32,6 +36,8 @@ struct TProfile {
   QString password;  // clear text in memory only
   bool savePassword = false;
   bool useSSL = false;
+  TLoginMethod loginMethod = TLoginMethod::Automatic;
+  bool allowPlainInClear = false;  // SASL PLAIN without TLS
 };
 
 struct TFontSetting {

@@ -22,11 +22,17 @@ struct TlsSettings {
   bool enabled = false;
   // One more CA or certificate file (PEM) to trust besides the system's trust store.
   std::string extraCaFile;
+  // The name the server's certificate must carry (the account's domain); empty: the host
+  // connected to.
+  std::string serverName;
 };
 
 struct ConnectOptions {
   std::string host;
   std::uint16_t port = 0;
+  // host is a domain whose servers are found through its SRV records, then tried in turn;
+  // port is not used then.
+  bool findServer = false;
   ProxySettings proxy;
   TlsSettings tls;
   // Each step of connecting (connection, proxy, TLS, the server's stream header) must finish

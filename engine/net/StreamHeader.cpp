@@ -159,12 +159,13 @@ std::optional<StreamOpening> FindStreamHeader(std::string_view received) {
 
   StreamOpening opening;
   opening.id = Attribute(received.substr(nameEnd, end - nameEnd), "id").value_or(std::string());
+  opening.version = Attribute(received.substr(nameEnd, end - nameEnd), "version").value_or(std::string());
   opening.header = std::string(received.substr(0, end + 1));
   opening.rest = std::string(received.substr(end + 1));
   return opening;
 }
 
-std::string BuildStreamHeader(std::string_view server) {
+std::string BuildStreamHeader(std::string_view server, bool versioned) {
   const auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; };
   while (!server.empty() && isTrimmed(server.front())) server.remove_prefix(1);
   while (!server.empty() && isTrimmed(server.back())) server.remove_suffix(1);
@@ -184,7 +185,8 @@ std::string BuildStreamHeader(std::string_view server) {
         to += c;
     }
   }
-  return "<stream:stream to=\"" + to + "\" xmlns=\"jabber:client\" xmlns:stream=\"http://etherx.jabber.org/streams\">";
+  return "<stream:stream to=\"" + to + (versioned ? "\" version=\"1.0" : "") +
+         "\" xmlns=\"jabber:client\" xmlns:stream=\"http://etherx.jabber.org/streams\">";
 }
 
 }  // namespace stanzer::net

@@ -75,6 +75,7 @@ void Transport::Connect(const ConnectOptions& options) {
   try {
     CheckHostName(options.host);
     CheckPort(options.port, "server");
+    tls_.reset();  // of an earlier server that failed
     socket_ = std::make_unique<Socket>(stop_.fd());
     const ProxySettings& proxy = options.proxy;
     if (proxy.kind == ProxyKind::None) {
@@ -107,7 +108,8 @@ void Transport::Connect(const ConnectOptions& options) {
     }
     if (options.tls.enabled) {
       phase("the TLS handshake");
-      tls_ = std::make_unique<TlsSession>(*socket_, options.tls, options.host);
+      tls_ = std::make_unique<TlsSession>(*socket_, options.tls,
+                                          options.tls.serverName.empty() ? options.host : options.tls.serverName);
       tls_->Handshake();
     }
     // From here on the reader's own waits keep the time.
@@ -118,6 +120,15 @@ void Transport::Connect(const ConnectOptions& options) {
   }
   connecting_ = false;
   open_ = true;
+}
+
+std::vector<SrvRecord> Transport::LookupSrv(const std::string& name, std::int32_t timeoutMs) {
+  if (closed_) throw TransportError(TransportFailure::Cancelled, "connection cancelled");
+  try {
+    return net::LookupSrv(name, stop_.fd(), Deadline::In(timeoutMs, "the DNS look-up of " + name));
+  } catch (const TransportError& error) {
+    Rethrow(error);
+  }
 }
 
 void Transport::Send(std::string_view bytes) {
@@ -238,6 +249,35 @@ StreamOpening Transport::ReadStreamHeader() {
     if (auto opening = FindStreamHeader(received)) return *opening;
     if (received.size() > kHeaderLimit)
       throw TransportError(TransportFailure::Error, "no stream header from the server");
+  }
+}
+
+std::string Transport::ReadChunk(const std::string& what) {
+  ReaderSlot slot(reading_);
+  const auto deadline = Deadline::In(phaseTimeoutMs_, what);
+  for (;;) {
+    bool wantWrite = false;
+    auto chunk = Exchange(wantWrite);
+    if (!chunk.empty()) return chunk;
+    Wait(wantWrite, deadline);
+  }
+}
+
+void Transport::StartTls(const TlsSettings& settings, const std::string& serverName) {
+  ReaderSlot slot(reading_);
+  std::lock_guard guard(lock_);
+  if (closed_) throw TransportError(TransportFailure::Cancelled, "connection cancelled");
+  if (!open_ || tls_) throw TransportError(TransportFailure::Error, "STARTTLS on a connection that cannot take it");
+  try {
+    // The handshake waits on the socket, which Close still interrupts through stop_.
+    socket_->SetDeadline(Deadline::In(phaseTimeoutMs_, "the TLS handshake"));
+    auto session = std::make_unique<TlsSession>(*socket_, settings, serverName);
+    session->Handshake();
+    tls_ = std::move(session);
+    socket_->SetDeadline({});
+  } catch (const TransportError& error) {
+    broken_ = true;
+    Rethrow(error);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "Deadline.h"
 #include "EventFd.h"
 #include "SendQueue.h"
+#include "SrvLookup.h"
 #include "StreamHeader.h"
 #include "TransportError.h"
 
@@ -38,7 +39,10 @@ class Transport {
   Transport& operator=(const Transport&) = delete;
 
   // Resolves, connects (through the proxy when set), and does the TLS handshake when set.
+  // After a failure it may be called again, for the next server.
   void Connect(const ConnectOptions& options);
+  // The SRV records of name (reader thread, before Connect); Close ends the wait.
+  std::vector<SrvRecord> LookupSrv(const std::string& name, std::int32_t timeoutMs);
 
   // Writes what the socket takes now and queues the rest for the reader thread. Throws when the
   // queue would grow past its bound (nothing is sent then), or when writing fails.
@@ -47,6 +51,11 @@ class Transport {
   // Phase one: reads until the server's stream start tag is complete. The connection closing
   // first is an error (Closed); so is text that cannot open a stream.
   StreamOpening ReadStreamHeader();
+  // Reader thread, before ReadLoop: waits for the next received text, at most one phase.
+  std::string ReadChunk(const std::string& what);
+  // Reader thread, before ReadLoop: STARTTLS, the open socket turned into a TLS session with
+  // the same checks as at Connect. Nothing must be queued or in flight.
+  void StartTls(const TlsSettings& settings, const std::string& serverName);
 
   // Phase two: hands every received chunk to handler, on this thread, outside the lock, and
   // writes queued text. Blocks in poll() while nothing arrives and nothing can be written;

@@ -86,6 +86,9 @@ TEST_F(SettingsTest, SaveAndLoadRoundTripEverySection) {
   out.emoticonScheme = "Classic";
   auto first = MakeProfile("alice@example.org", "s3cret pässword", true, true);
   auto second = MakeProfile("bob@example.net", "not kept", false, false);
+  first->loginMethod = TLoginMethod::Legacy;
+  first->allowPlainInClear = true;
+  second->loginMethod = TLoginMethod::Modern;
   out.profiles = {first, second};
   out.currentProfile = first;
   out.resourceHistory = {"Home", "Work"};
@@ -161,6 +164,10 @@ TEST_F(SettingsTest, SaveAndLoadRoundTripEverySection) {
   EXPECT_EQ(in->profiles[0]->password, QString::fromUtf8("s3cret pässword"));
   EXPECT_TRUE(in->profiles[0]->savePassword);
   EXPECT_TRUE(in->profiles[0]->useSSL);
+  EXPECT_EQ(in->profiles[0]->loginMethod, TLoginMethod::Legacy);
+  EXPECT_TRUE(in->profiles[0]->allowPlainInClear);
+  EXPECT_EQ(in->profiles[1]->loginMethod, TLoginMethod::Modern);
+  EXPECT_FALSE(in->profiles[1]->allowPlainInClear);
   EXPECT_EQ(in->profiles[1]->password, "");
   EXPECT_FALSE(in->profiles[1]->savePassword);
   EXPECT_FALSE(in->profiles[1]->useSSL);
@@ -303,7 +310,7 @@ TEST_F(SettingsTest, ProfilesLastCurrentWinsAndPasswordsDecide) {
                             "<profile current=\"true\"><name>a</name><username>a</username><server>s</server></profile>"
                             "<profile><name>b</name><password>" +
                                 cipher.Encrypt("pw") +
-                                "</password><useSSL/></profile>"
+                                "</password><useSSL/><loginMethod>sideways</loginMethod></profile>"
                                 "<profile current=\"true\"><name>c</name></profile>"
                                 "<profile current=\"yes\"><name>d</name><password>!!</password></profile>"
                                 "</profiles>");
@@ -313,6 +320,10 @@ TEST_F(SettingsTest, ProfilesLastCurrentWinsAndPasswordsDecide) {
   EXPECT_TRUE(s->profiles[1]->savePassword);
   EXPECT_EQ(s->profiles[1]->password, "pw");
   EXPECT_TRUE(s->profiles[1]->useSSL);
+  // Written before the login choice existed, or with a word we do not know: automatic.
+  EXPECT_EQ(s->profiles[0]->loginMethod, TLoginMethod::Automatic);
+  EXPECT_EQ(s->profiles[1]->loginMethod, TLoginMethod::Automatic);
+  EXPECT_FALSE(s->profiles[1]->allowPlainInClear);
   EXPECT_FALSE(s->profiles[3]->savePassword);  // undecipherable password: not saved
   s->currentProfile = s->FindProfile("b");
   EXPECT_TRUE(s->HasSavedPassword());

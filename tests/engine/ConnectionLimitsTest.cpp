@@ -25,6 +25,8 @@ class ConnectionLimits : public ScriptedConnection {
     ScriptedConnection::SetUp();
     kapi::Check(client->put_JID(MakeJID("user@localhost/home").Get()));
     kapi::Check(client->put_Port(server.Port()));
+    // The described login's stream: no version, no features awaited.
+    kapi::Check(client.As<IJCLoginSupport>()->put_LoginMethod(lmLegacy));
     limits = client.As<IJCLimitSupport>();
     ASSERT_TRUE(limits);
   }

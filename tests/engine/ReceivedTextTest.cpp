@@ -59,7 +59,7 @@ TEST(StreamErrorWatch, FindsWhereTheErrorStarts) {
   EXPECT_EQ(split.Find(u"ror><x/></stream:error>"), 0u);
 }
 
-TEST(MaskSecrets, HidesPasswordAndDigestContentsOnly) {
+TEST(MaskSecrets, HidesPasswordDigestAndSaslContentsOnly) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"<query><username>u</username><password>s3cret</password><resource>r</resource></query>",
        u"<query><username>u</username><password>********</password><resource>r</resource></query>"},
@@ -73,6 +73,13 @@ TEST(MaskSecrets, HidesPasswordAndDigestContentsOnly) {
       {u"<body>&lt;password&gt;x&lt;/password&gt;</body>", u"<body>&lt;password&gt;x&lt;/password&gt;</body>"},
       // Cut off at the end of the text: hidden all the same.
       {u"<password>abc", u"<password>********"},
+      // SASL: every message of the exchange, whichever side sends it; an empty success stays.
+      {u"<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>AHUAcA==</auth>",
+       u"<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>********</auth>"},
+      {u"<challenge xmlns='s'>cj1h</challenge><response xmlns='s'>Yz1i</response><success xmlns='s'>dj1j</success>",
+       u"<challenge xmlns='s'>********</challenge><response xmlns='s'>********</response>"
+       u"<success xmlns='s'>********</success>"},
+      {u"<success xmlns='s'/><authenticate>x</authenticate>", u"<success xmlns='s'/><authenticate>x</authenticate>"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(U8(stanzer::MaskSecrets(in)), U8(out)) << U8(in);
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "ChatPeer.h"
 #include "CliRunner.h"
 
 namespace conntest {
@@ -24,10 +25,10 @@ TEST(CliContacts, SubscriptionFillsBothRostersAndPresencesArrive) {
   const auto carolJid = carol + "@localhost";
   const auto daveJid = dave + "@localhost";
 
-  auto c = std::make_unique<CliRunner>(std::vector<std::string>{"--jid", carolJid + "/c", "--port", Port()},
-                                       carol + "-pass");
+  auto c = std::make_unique<CliRunner>(
+      std::vector<std::string>{"--login", "legacy", "--jid", carolJid + "/c", "--port", Port()}, carol + "-pass");
   ASSERT_TRUE(c->WaitForLine("procedure-complete")) << c->Stderr();
-  CliRunner d({"--jid", daveJid + "/d", "--port", Port()}, dave + "-pass");
+  CliRunner d({"--login", "legacy", "--jid", daveJid + "/d", "--port", Port()}, dave + "-pass");
   ASSERT_TRUE(d.WaitForLine("procedure-complete")) << d.Stderr();
 
   d.Write("subscribe " + carolJid);
@@ -48,8 +49,8 @@ TEST(CliContacts, SubscriptionFillsBothRostersAndPresencesArrive) {
   EXPECT_TRUE(d.WaitForLine("presence\t" + carolJid + "/c\tunavailable\tnone\t"));
 
   // At the next login, the roster comes from the server.
-  c = std::make_unique<CliRunner>(std::vector<std::string>{"--jid", carolJid + "/c2", "--port", Port()},
-                                  carol + "-pass");
+  c = std::make_unique<CliRunner>(
+      std::vector<std::string>{"--login", "legacy", "--jid", carolJid + "/c2", "--port", Port()}, carol + "-pass");
   ASSERT_TRUE(c->WaitForLine("procedure-complete")) << c->Stderr();
   EXPECT_TRUE(c->WaitForLine(StartsWith("roster\t" + daveJid + "\t" + daveJid + "\t\tfrom\t")));
   c->CloseInput();
@@ -60,10 +61,11 @@ TEST(CliContacts, SubscriptionFillsBothRostersAndPresencesArrive) {
 
 TEST(CliContacts, SendOptionDeliversOneMessageAndQuits) {
   const std::string resource = "inbox" + std::to_string(QCoreApplication::applicationPid());
-  CliRunner bob({"--jid", "bob@localhost/" + resource, "--port", Port(), "--no-presence"}, "bob-pass");
+  CliRunner bob({"--login", "legacy", "--jid", "bob@localhost/" + resource, "--port", Port(), "--no-presence"},
+                "bob-pass");
   ASSERT_TRUE(bob.WaitForLine("procedure-complete")) << bob.Stderr();
-  CliRunner alice({"--jid", "alice@localhost/sender", "--port", Port(), "--send", "bob@localhost/" + resource,
-                   "two\nlines\tand a tab"},
+  CliRunner alice({"--login", "legacy", "--jid", "alice@localhost/sender", "--port", Port(), "--send",
+                   "bob@localhost/" + resource, "two\nlines\tand a tab"},
                   "alice-pass");
   // No input is needed: the one message goes, then the client leaves in order.
   EXPECT_EQ(alice.Finish(), 0) << alice.Stderr();
@@ -73,27 +75,15 @@ TEST(CliContacts, SendOptionDeliversOneMessageAndQuits) {
   EXPECT_EQ(bob.Finish(), 0);
 }
 
-class ChatPeer : public ProcessRunner {
- public:
-  ChatPeer(const std::string& jid, const std::string& password, const std::string& to, const std::string& text) {
-    Launch(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(KESTRUM_PEERS_DIR "/chat_peer.py"), QString::fromStdString(jid),
-         QString::fromStdString(password), QStringLiteral("127.0.0.1"), QString::fromStdString(Port()),
-         QString::fromStdString(ServersDir() + "/ca/ca.pem"), QString::fromStdString(to), QString::fromStdString(text)},
-        QProcessEnvironment::systemEnvironment());
-  }
-};
-
 TEST(CliContacts, ChatMessagesBothWaysWithAnIndependentClient) {
   const auto erin = RegisterEjabberdAccount("erin");
   const auto frank = RegisterEjabberdAccount("frank");
   const auto erinJid = erin + "@localhost";
   const auto frankJid = frank + "@localhost";
 
-  CliRunner cli({"--jid", erinJid + "/e", "--port", Port()}, erin + "-pass");
+  CliRunner cli({"--login", "legacy", "--jid", erinJid + "/e", "--port", Port()}, erin + "-pass");
   ASSERT_TRUE(cli.WaitForLine("procedure-complete")) << cli.Stderr();
-  ChatPeer peer(frankJid + "/slix", frank + "-pass", erinJid, "hello from slixmpp");
+  ChatPeer peer(frankJid + "/slix", frank + "-pass", Port(), erinJid, "hello from slixmpp");
   ASSERT_TRUE(peer.WaitForLine("ready", 60000)) << peer.Stderr();
 
   ASSERT_TRUE(cli.WaitForLine("message\t" + frankJid + "/slix\tchat\t\thello from slixmpp")) << peer.Stderr();

@@ -69,7 +69,9 @@ bool AnyContains(const std::vector<std::string>& lines, const std::string& text)
 }
 
 TEST(CliLogin, DigestLoginOnEjabberdRunsEveryStepAndHidesTheDigest) {
-  CliRunner cli({"--jid", "alice@localhost/digest", "--port", Setting("EJABBERD_C2S_PORT"), "--trace"}, "alice-pass");
+  CliRunner cli(
+      {"--login", "legacy", "--jid", "alice@localhost/digest", "--port", Setting("EJABBERD_C2S_PORT"), "--trace"},
+      "alice-pass");
   cli.CloseInput();
   ASSERT_EQ(cli.Finish(), 0) << cli.Stderr();
   EXPECT_EQ(ProcedureLines(cli.Events()), kFullLogin);
@@ -86,7 +88,8 @@ TEST(CliLogin, DigestLoginOnEjabberdRunsEveryStepAndHidesTheDigest) {
 }
 
 TEST(CliLogin, ProsodyLoginFallsBackToThePlainTextPassword) {
-  CliRunner cli({"--jid", "alice@localhost/plain", "--port", Setting("PROSODY_C2S_PORT"), "--trace", "--no-presence"},
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/plain", "--port", Setting("PROSODY_C2S_PORT"),
+                 "--trace", "--no-presence"},
                 "alice-pass");
   cli.CloseInput();
   ASSERT_EQ(cli.Finish(), 0) << cli.Stderr();
@@ -110,15 +113,15 @@ TEST(CliLogin, PasswordFromTheFirstLineOfAFile) {
   QTemporaryDir dir;
   const auto path = dir.filePath(QStringLiteral("password")).toStdString();
   std::ofstream(path) << "alice-pass\nnot this line\n";
-  CliRunner cli({"--jid", "alice@localhost/file", "--port", Setting("EJABBERD_C2S_PORT"), "--password-file", path,
-                 "--no-presence"},
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/file", "--port", Setting("EJABBERD_C2S_PORT"),
+                 "--password-file", path, "--no-presence"},
                 "");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 0) << cli.Stderr();
   EXPECT_EQ(ProcedureLines(cli.Events()), kFullLogin);
 
   // Without any source of a password and no terminal to ask on, it is a usage error.
-  CliRunner none({"--jid", "alice@localhost/file", "--port", Setting("EJABBERD_C2S_PORT")}, "");
+  CliRunner none({"--login", "legacy", "--jid", "alice@localhost/file", "--port", Setting("EJABBERD_C2S_PORT")}, "");
   none.CloseInput();
   EXPECT_EQ(none.Finish(), 2);
   EXPECT_TRUE(none.Events().empty());
@@ -133,7 +136,8 @@ void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
 class CliOnBothServers : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(CliOnBothServers, WrongPasswordStopsAfterTheAuthStatusWithExitThree) {
-  CliRunner cli({"--jid", "alice@localhost/wrong", "--port", Setting(GetParam().portKey)}, "not-the-password");
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/wrong", "--port", Setting(GetParam().portKey)},
+                "not-the-password");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 3);
   EXPECT_THAT(cli.Events(), ElementsAre("connect", "procedure-start", "step-start\tKestrum.Jabber.Auth",
@@ -159,7 +163,8 @@ TEST_P(CliTls, TheTlsPortWorksOnlyWithTheServersAuthorityTrusted) {
   const auto& c = GetParam();
   // A resource of its own: cases run side by side must not replace each other's session.
   std::vector<std::string> args = {
-      "--jid", std::string("bob@localhost/tls-") + c.name, "--ssl", "--port", Setting(c.portKey), "--no-presence"};
+      "--login", "legacy",           "--jid",        std::string("bob@localhost/tls-") + c.name, "--ssl",
+      "--port",  Setting(c.portKey), "--no-presence"};
   if (c.trustTestCa) {
     args.push_back("--ca-file");
     args.push_back(CaFile());
@@ -184,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, CliTls,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliLogin, TrustingAnUnrelatedAuthorityStillRefusesTheCertificate) {
-  CliRunner cli({"--jid", "bob@localhost/tls", "--ssl", "--port", Setting("EJABBERD_TLS_PORT"), "--ca-file",
-                 ServersDir() + "/ca/other-ca.pem"},
+  CliRunner cli({"--login", "legacy", "--jid", "bob@localhost/tls", "--ssl", "--port", Setting("EJABBERD_TLS_PORT"),
+                 "--ca-file", ServersDir() + "/ca/other-ca.pem"},
                 "bob-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);
@@ -194,7 +199,8 @@ TEST(CliLogin, TrustingAnUnrelatedAuthorityStillRefusesTheCertificate) {
 
 TEST(CliLogin, ACertificateForAnotherNameIsRefusedEvenFromATrustedAuthority) {
   // Prosody also listens on 127.0.0.2, which its certificate does not name.
-  CliRunner cli({"--jid", "bob@127.0.0.2/tls", "--ssl", "--port", Setting("PROSODY_TLS_PORT"), "--ca-file", CaFile()},
+  CliRunner cli({"--login", "legacy", "--jid", "bob@127.0.0.2/tls", "--ssl", "--port", Setting("PROSODY_TLS_PORT"),
+                 "--ca-file", CaFile()},
                 "bob-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);
@@ -216,12 +222,12 @@ std::string UnusedPort() {
 }
 
 TEST(CliLogin, UnknownHostAndRefusedPortAreConnectionFailures) {
-  CliRunner unknown({"--jid", "alice@kestrum..invalid/x"}, "x");
+  CliRunner unknown({"--login", "legacy", "--jid", "alice@kestrum..invalid/x"}, "x");
   unknown.CloseInput();
   EXPECT_EQ(unknown.Finish(), 4);
   EXPECT_THAT(unknown.Events(), ElementsAre("error\tjcsCommHostNotFound"));
 
-  CliRunner refused({"--jid", "alice@localhost/x", "--port", UnusedPort()}, "x");
+  CliRunner refused({"--login", "legacy", "--jid", "alice@localhost/x", "--port", UnusedPort()}, "x");
   refused.CloseInput();
   EXPECT_EQ(refused.Finish(), 4);
   EXPECT_THAT(refused.Events(), ElementsAre("error\tjcsCommError"));
@@ -230,9 +236,9 @@ TEST(CliLogin, UnknownHostAndRefusedPortAreConnectionFailures) {
 
 TEST(CliLogin, ASecondLoginWithTheSameResourceEndsTheFirstWithAStreamError) {
   const std::string jid = "bob@localhost/twice" + std::to_string(QCoreApplication::applicationPid());
-  CliRunner first({"--jid", jid, "--port", Setting("EJABBERD_C2S_PORT")}, "bob-pass");
+  CliRunner first({"--login", "legacy", "--jid", jid, "--port", Setting("EJABBERD_C2S_PORT")}, "bob-pass");
   ASSERT_TRUE(first.WaitForLine("procedure-complete")) << first.Stderr();
-  CliRunner second({"--jid", jid, "--port", Setting("EJABBERD_C2S_PORT")}, "bob-pass");
+  CliRunner second({"--login", "legacy", "--jid", jid, "--port", Setting("EJABBERD_C2S_PORT")}, "bob-pass");
   ASSERT_TRUE(second.WaitForLine("procedure-complete")) << second.Stderr();
   EXPECT_EQ(first.Finish(), 4);
   EXPECT_EQ(first.Events().back(), "error\tjcsCommStreamError");
@@ -293,7 +299,8 @@ class VanishingServer {
 
 TEST(CliLogin, AServerThatGoesAwayMidSessionIsAConnectionFailure) {
   VanishingServer server;
-  CliRunner cli({"--jid", "alice@localhost/gone", "--port", std::to_string(server.port)}, "alice-pass");
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/gone", "--port", std::to_string(server.port)},
+                "alice-pass");
   EXPECT_EQ(cli.Finish(), 4);
   EXPECT_THAT(cli.Events(),
               ElementsAre("connect", "procedure-start", "step-start\tKestrum.Jabber.Auth", "error\tjcsCommError"));
@@ -308,7 +315,7 @@ void PrintTo(const ProxyCase& c, std::ostream* out) { *out << c.name; }
 class CliProxy : public ::testing::TestWithParam<ProxyCase> {};
 
 TEST_P(CliProxy, LoginThroughTheProxy) {
-  CliRunner cli({"--jid", std::string("alice@localhost/proxied-") + GetParam().name, "--port",
+  CliRunner cli({"--login", "legacy", "--jid", std::string("alice@localhost/proxied-") + GetParam().name, "--port",
                  Setting("EJABBERD_C2S_PORT"), "--proxy", GetParam().url(), "--no-presence"},
                 "alice-pass");
   cli.CloseInput();
@@ -328,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliLogin, Socks5WithAWrongProxyPasswordFails) {
-  CliRunner cli({"--jid", "alice@localhost/proxied", "--port", Setting("EJABBERD_C2S_PORT"), "--proxy",
-                 "socks5://" + Setting("PROXY_USER") + ":wrong@127.0.0.1:" + Setting("SOCKS5_PORT")},
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/proxied", "--port", Setting("EJABBERD_C2S_PORT"),
+                 "--proxy", "socks5://" + Setting("PROXY_USER") + ":wrong@127.0.0.1:" + Setting("SOCKS5_PORT")},
                 "alice-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);

@@ -186,8 +186,23 @@ TEST(CliText, ControlCharactersNeverReachTheTerminal) {
 }
 
 TEST(CliOptions, CaFileOnlyWithTls) {
-  EXPECT_THROW(Parse({"--jid", "a@b/c", "--ca-file", "/x/ca.pem"}), UsageError);
-  EXPECT_EQ(Parse({"--jid", "a@b/c", "--ca-file", "/x/ca.pem", "--ssl"}).caFile, "/x/ca.pem");
+  // Only the old login on a plain port never meets a certificate.
+  EXPECT_THROW(Parse({"--jid", "a@b/c", "--ca-file", "/x/ca.pem", "--login", "legacy"}), UsageError);
+  EXPECT_EQ(Parse({"--jid", "a@b/c", "--ca-file", "/x/ca.pem", "--login", "legacy", "--ssl"}).caFile, "/x/ca.pem");
+  EXPECT_EQ(Parse({"--jid", "a@b/c", "--ca-file", "/x/ca.pem"}).caFile, "/x/ca.pem");
+}
+
+TEST(CliOptions, LoginMethodAndHost) {
+  using Login = Options::Login;
+  EXPECT_EQ(Parse({"--jid", "a@b/c"}).login, Login::Automatic);
+  EXPECT_EQ(Parse({"--jid", "a@b/c", "--login", "legacy"}).login, Login::Legacy);
+  EXPECT_EQ(Parse({"--jid", "a@b/c", "--login", "modern"}).login, Login::Modern);
+  EXPECT_EQ(Parse({"--jid", "a@b/c", "--login", "auto"}).login, Login::Automatic);
+  EXPECT_THROW(Parse({"--jid", "a@b/c", "--login", "sasl"}), UsageError);
+  EXPECT_THROW(Parse({"--jid", "a@b/c", "--host", ""}), UsageError);
+  EXPECT_EQ(Parse({"--jid", "a@b/c", "--host", "xmpp.example.org"}).host, "xmpp.example.org");
+  EXPECT_FALSE(Parse({"--jid", "a@b/c"}).allowPlainInClear);
+  EXPECT_TRUE(Parse({"--jid", "a@b/c", "--allow-plain-in-clear"}).allowPlainInClear);
 }
 
 // The files the options name are looked at before anything is connected.

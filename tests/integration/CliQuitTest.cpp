@@ -38,7 +38,7 @@ class SilentServer {
 
 TEST(CliQuit, QuitWhileTheServerIsSilentEndsTheRun) {
   SilentServer server;
-  CliRunner cli({"--jid", "alice@localhost/x", "--port", server.port}, "x");
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/x", "--port", server.port}, "x");
   cli.Write("quit");
   // Well inside the login's own time limit, so only the quit can have ended it.
   EXPECT_EQ(cli.Finish(10000), 0) << cli.Stderr();

@@ -23,9 +23,9 @@ TEST(CliTrust, AnotherUserCanNeitherPushARosterNorGoUnansweredNorWriteToTheTermi
   const auto heidi = RegisterEjabberdAccount("heidi");
   const auto graceJid = grace + "@localhost/g";
   const auto heidiJid = heidi + "@localhost/h";
-  CliRunner g({"--jid", graceJid, "--port", Port()}, grace + "-pass");
+  CliRunner g({"--login", "legacy", "--jid", graceJid, "--port", Port()}, grace + "-pass");
   ASSERT_TRUE(g.WaitForLine("procedure-complete")) << g.Stderr();
-  CliRunner h({"--jid", heidiJid, "--port", Port(), "--trace"}, heidi + "-pass");
+  CliRunner h({"--login", "legacy", "--jid", heidiJid, "--port", Port(), "--trace"}, heidi + "-pass");
   ASSERT_TRUE(h.WaitForLine("procedure-complete")) << h.Stderr();
 
   // A roster push from another user: shown as a query, refused, and the list stays as it was.

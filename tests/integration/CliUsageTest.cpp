@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "ControlCharacterInTheJid", {"--jid", "a@b/r\x1b[31m"}, "--jid needs USER@SERVER/RESOURCE: a@b/r\\x1b[31m"},
         UsageCase{"SendToNoAddress", {"--jid", "a@localhost/r", "--send", "x@@y", "hi"}, "not a JID: x@@y"},
-        UsageCase{"CaFileWithoutTls", {"--jid", "a@localhost/r", "--ca-file", "FILE"}, "--ca-file needs --ssl"},
+        UsageCase{"CaFileWithoutTls",
+                  {"--login", "legacy", "--jid", "a@localhost/r", "--ca-file", "FILE"},
+                  "--ca-file needs --ssl or a login that can use STARTTLS"},
         UsageCase{"MissingCaFile", {"--jid", "a@localhost/r", "--ssl", "--ca-file", "/nonexistent/ca.pem"}, "CA file"},
         UsageCase{"CaFileIsAFolder", {"--jid", "a@localhost/r", "--ssl", "--ca-file", "DIR"}, "CA file"},
         UsageCase{"PasswordFileIsAFolder", {"--jid", "a@localhost/r", "--password-file", "DIR"}, "password file"},

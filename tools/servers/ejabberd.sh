@@ -9,7 +9,11 @@ source "$(dirname "$0")/common.sh"
 cmd=$1
 root=$(mkdir -p "$2" && cd "$2" && pwd)
 shift 2
-dir=$root/ejabberd
+# SERVER_FLAVOUR=default: the variant with the server's shipped security (ejabberd-default.sh),
+# in DIR/ejabberd-default, writing DIR/ejabberd-default.env with EJABBERD_DEFAULT_... names.
+name=ejabberd${SERVER_FLAVOUR:+-$SERVER_FLAVOUR}
+prefix=$(echo "$name" | tr 'a-z-' 'A-Z_')
+dir=$root/$name
 
 ctl() {
   ejabberdctl --config-dir "$dir" --config "$dir/ejabberd.yml" --ctl-config "$dir/ejabberdctl.cfg" \
@@ -25,7 +29,7 @@ start)
   c2s=$(free_port)
   tls=$(free_port)
   dist=$(free_port)
-  fill "$SERVERS_HOME/ejabberd.yml.in" "$dir/ejabberd.yml" C2S_PORT="$c2s" TLS_PORT="$tls" CERT="$root/ca/server.pem"
+  fill "$SERVERS_HOME/$name.yml.in" "$dir/ejabberd.yml" C2S_PORT="$c2s" TLS_PORT="$tls" CERT="$root/ca/server.pem"
   fill "$SERVERS_HOME/ejabberdctl.cfg.in" "$dir/ejabberdctl.cfg" DIST_PORT="$dist" NODE="kestrum$dist@localhost" \
     PID_FILE="$dir/ejabberd.pid"
   echo '{lookup, [file, native]}.' >"$dir/inetrc"
@@ -45,11 +49,11 @@ start)
       die "ejabberd: could not register $user"
     }
   done
-  printf 'EJABBERD_HOST=localhost\nEJABBERD_C2S_PORT=%s\nEJABBERD_TLS_PORT=%s\n' "$c2s" "$tls" >"$root/ejabberd.env"
+  printf '%s_HOST=localhost\n%s_C2S_PORT=%s\n%s_TLS_PORT=%s\n' "$prefix" "$prefix" "$c2s" "$prefix" "$tls" >"$root/$name.env"
   echo "ejabberd up: c2s $c2s, tls $tls (log $dir/logs)"
   ;;
 stop)
-  rm -f "$root/ejabberd.env"
+  rm -f "$root/$name.env"
   [ -d "$dir" ] || exit 0
   # The Erlang VM is a grandchild of the shell that started it: end it by the id it wrote
   # (SIGTERM makes it shut down in order).

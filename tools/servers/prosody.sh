@@ -9,7 +9,11 @@ source "$(dirname "$0")/common.sh"
 cmd=$1
 root=$(mkdir -p "$2" && cd "$2" && pwd)
 shift 2
-dir=$root/prosody
+# SERVER_FLAVOUR=default: the variant with the server's shipped security (prosody-default.sh),
+# in DIR/prosody-default, writing DIR/prosody-default.env with PROSODY_DEFAULT_... names.
+name=prosody${SERVER_FLAVOUR:+-$SERVER_FLAVOUR}
+prefix=$(echo "$name" | tr 'a-z-' 'A-Z_')
+dir=$root/$name
 
 ctl() { prosodyctl --config "$dir/prosody.cfg.lua" "$@"; }
 
@@ -21,7 +25,7 @@ start)
   mkdir -p "$dir/data" "$dir/certs"
   c2s=$(free_port)
   tls=$(free_port)
-  fill "$SERVERS_HOME/prosody.cfg.lua.in" "$dir/prosody.cfg.lua" DIR="$dir" C2S_PORT="$c2s" TLS_PORT="$tls" \
+  fill "$SERVERS_HOME/$name.cfg.lua.in" "$dir/prosody.cfg.lua" DIR="$dir" C2S_PORT="$c2s" TLS_PORT="$tls" \
     CERT_DIR="$root/ca"
   prosody --config "$dir/prosody.cfg.lua" -F >"$dir/console.log" 2>&1 &
   echo $! >"$dir/pid"
@@ -37,11 +41,11 @@ start)
       die "prosody: could not register $user"
     }
   done
-  printf 'PROSODY_HOST=localhost\nPROSODY_C2S_PORT=%s\nPROSODY_TLS_PORT=%s\n' "$c2s" "$tls" >"$root/prosody.env"
+  printf '%s_HOST=localhost\n%s_C2S_PORT=%s\n%s_TLS_PORT=%s\n' "$prefix" "$prefix" "$c2s" "$prefix" "$tls" >"$root/$name.env"
   echo "prosody up: c2s $c2s, tls $tls (log $dir/prosody.log)"
   ;;
 stop)
-  rm -f "$root/prosody.env"
+  rm -f "$root/$name.env"
   [ -d "$dir" ] || exit 0
   stop_pid "$dir/pid"
   echo "prosody stopped"

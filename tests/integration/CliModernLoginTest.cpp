@@ -1,0 +1,173 @@
+// kestrum-cli against servers with the security they ship with (STARTTLS required, hashed
+// passwords, SASL only), and the automatic login against the legacy-configured ejabberd.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "ChatPeer.h"
+#include "CliRunner.h"
+
+namespace conntest {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class CliEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "test_cli_modern";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QCoreApplication> app_;
+};
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new CliEnvironment);
+
+std::string Setting(const std::string& key) { return ServerSettings().at(key); }
+std::string CaFile() { return ServersDir() + "/ca/ca.pem"; }
+std::string Unique(const std::string& name) { return name + std::to_string(QCoreApplication::applicationPid()); }
+
+const std::vector<std::string> kFullLogin = {
+    "connect",
+    "procedure-start",
+    "step-start\tKestrum.Jabber.Auth",
+    "step-status\tKestrum.Jabber.Auth\tjcsOK",
+    "step-start\tKestrum.Jabber.Services",
+    "step-status\tKestrum.Jabber.Services\tjcsOK",
+    "step-start\tKestrum.Jabber.Roster",
+    "step-status\tKestrum.Jabber.Roster\tjcsOK",
+    "procedure-complete",
+};
+
+std::vector<std::string> ProcedureLines(const std::vector<std::string>& events) {
+  std::vector<std::string> out;
+  for (const auto& line : events)
+    if (line == "connect" || line.rfind("procedure-", 0) == 0 || line.rfind("step-", 0) == 0) out.push_back(line);
+  return out;
+}
+
+struct ServerCase {
+  const char* name;
+  const char* portKey;
+  const char* login;      // --login
+  const char* mechanism;  // the strongest the server offers of those we support
+};
+void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
+
+class CliModernLogin : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(CliModernLogin, LogsInWithTheStrongestMechanismAndHidesTheExchange) {
+  const auto& c = GetParam();
+  CliRunner cli({"--login", c.login, "--jid", "alice@localhost/" + Unique(c.name), "--port", Setting(c.portKey),
+                 "--ca-file", CaFile(), "--trace"},
+                "alice-pass");
+  ASSERT_TRUE(cli.WaitForLine([&](const std::string& line) {
+    return line.rfind("presence\talice@localhost/", 0) == 0;
+  })) << cli.Stderr();
+  cli.CloseInput();
+  ASSERT_EQ(cli.Finish(), 0) << cli.Stderr();
+  EXPECT_EQ(ProcedureLines(cli.Events()), kFullLogin);
+  const auto sent = cli.Sent();
+  EXPECT_THAT(sent, Contains(std::string("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='") + c.mechanism +
+                             "'>********</auth>"));
+  EXPECT_THAT(sent, Contains(HasSubstr("<bind xmlns=\"urn:ietf:params:xml:ns:xmpp-bind\">")));
+  // The old login is not used, and the client's SCRAM messages are not in the trace.
+  EXPECT_THAT(sent, Not(Contains(HasSubstr("jabber:iq:auth"))));
+  EXPECT_THAT(sent, Not(Contains(HasSubstr("biws"))));  // "n,," in base64, the start of every SCRAM first message
+}
+
+TEST_P(CliModernLogin, AWrongPasswordIsABadPassword) {
+  const auto& c = GetParam();
+  CliRunner cli(
+      {"--login", c.login, "--jid", "alice@localhost/wrong", "--port", Setting(c.portKey), "--ca-file", CaFile()},
+      "not-the-password");
+  cli.CloseInput();
+  EXPECT_EQ(cli.Finish(), 3) << cli.Stderr();
+  EXPECT_THAT(cli.Events(), Contains("step-status\tKestrum.Jabber.Auth\tjcsAuthBadPassword"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, CliModernLogin,
+    ::testing::Values(ServerCase{"EjabberdDefault", "EJABBERD_DEFAULT_C2S_PORT", "modern", "SCRAM-SHA-1"},
+                      ServerCase{"ProsodyDefault", "PROSODY_DEFAULT_C2S_PORT", "auto", "SCRAM-SHA-1"},
+                      // A server that offers both logins gets the modern one when left to choose.
+                      ServerCase{"AutomaticOnLegacyEjabberd", "EJABBERD_C2S_PORT", "auto", "SCRAM-SHA-256"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TrustCase {
+  const char* name;
+  const char* portKey;
+};
+void PrintTo(const TrustCase& c, std::ostream* out) { *out << c.name; }
+
+class CliStartTlsTrust : public ::testing::TestWithParam<TrustCase> {};
+
+TEST_P(CliStartTlsTrust, AnUntrustedCertificateEndsTheLoginBeforeAnyPassword) {
+  CliRunner cli({"--jid", "alice@localhost/untrusted", "--port", Setting(GetParam().portKey), "--trace"}, "alice-pass");
+  cli.CloseInput();
+  EXPECT_EQ(cli.Finish(), 4);
+  EXPECT_THAT(cli.Events(), ElementsAre("error\tjcsCommError"));
+  EXPECT_THAT(cli.Stderr(), HasSubstr("certificate"));
+}
+
+TEST_P(CliStartTlsTrust, AnotherHostIsCheckedAgainstTheDomain) {
+  // 127.0.0.1 serves localhost: the certificate names localhost, which is what counts.
+  CliRunner cli({"--jid", "alice@localhost/" + Unique("host"), "--host", "127.0.0.1", "--port",
+                 Setting(GetParam().portKey), "--ca-file", CaFile(), "--no-presence"},
+                "alice-pass");
+  ASSERT_TRUE(cli.WaitForLine("procedure-complete")) << cli.Stderr();
+  cli.CloseInput();
+  EXPECT_EQ(cli.Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CliStartTlsTrust,
+                         ::testing::Values(TrustCase{"EjabberdDefault", "EJABBERD_DEFAULT_C2S_PORT"},
+                                           TrustCase{"ProsodyDefault", "PROSODY_DEFAULT_C2S_PORT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliModern, TheOldLoginAloneCannotReachADefaultServer) {
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/old", "--port", Setting("EJABBERD_DEFAULT_C2S_PORT")},
+                "alice-pass");
+  cli.CloseInput();
+  EXPECT_NE(cli.Finish(), 0);
+  EXPECT_THAT(cli.Events(), Not(Contains("procedure-complete")));
+}
+
+TEST(CliModern, ASecondLoginWithTheSameResourceEndsTheFirst) {
+  const std::string jid = "bob@localhost/" + Unique("twice");
+  const std::vector<std::string> args = {"--jid",     jid,     "--port", Setting("EJABBERD_DEFAULT_C2S_PORT"),
+                                         "--ca-file", CaFile()};
+  CliRunner first(args, "bob-pass");
+  ASSERT_TRUE(first.WaitForLine("procedure-complete")) << first.Stderr();
+  CliRunner second(args, "bob-pass");
+  ASSERT_TRUE(second.WaitForLine("procedure-complete")) << second.Stderr();
+  EXPECT_EQ(first.Finish(), 4);
+  EXPECT_EQ(first.Events().back(), "error\tjcsCommStreamError");
+  second.CloseInput();
+  EXPECT_EQ(second.Finish(), 0);
+}
+
+TEST(CliModern, ChatBothWaysWithAnIndependentClient) {
+  const auto port = Setting("PROSODY_DEFAULT_C2S_PORT");
+  CliRunner cli({"--jid", "alice@localhost/" + Unique("chat"), "--port", port, "--ca-file", CaFile()}, "alice-pass");
+  ASSERT_TRUE(cli.WaitForLine("procedure-complete")) << cli.Stderr();
+  ChatPeer peer("bob@localhost/slix", "bob-pass", port, "alice@localhost/" + Unique("chat"), "hello over STARTTLS");
+  ASSERT_TRUE(peer.WaitForLine("ready", 60000)) << peer.Stderr();
+  ASSERT_TRUE(cli.WaitForLine("message\tbob@localhost/slix\tchat\t\thello over STARTTLS")) << peer.Stderr();
+  cli.Write("message bob@localhost/slix Grüße ✓");
+  ASSERT_TRUE(peer.WaitForLine("got alice@localhost Grüße ✓")) << peer.Stderr();
+  EXPECT_TRUE(cli.WaitForLine("message\tbob@localhost/slix\tchat\t\techo: Grüße ✓"));
+  cli.Write("quit");
+  EXPECT_EQ(cli.Finish(), 0);
+}
+
+}  // namespace
+}  // namespace conntest

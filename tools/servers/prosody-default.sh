@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# prosody-default.sh start DIR | stop DIR | register DIR USER PASSWORD: the throwaway prosody as
+# installed today, with its shipped security (STARTTLS required, hashed passwords, SASL only).
+SERVER_FLAVOUR=default exec "$(dirname "$0")/prosody.sh" "$@"
