@@ -1,6 +1,5 @@
 #include "contacts/ContactListDelegate.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -133,11 +132,11 @@ void ContactListDelegate::PaintTransfer(QPainter* p, const QRect& r, const TCont
 }
 
 void ContactListDelegate::PaintRow(QPainter* p, const QRect& r, const TContactNodeData& node, bool selected,
-                                   const QFont& font) const {
+                                   const QFont& font, const QColor& highlight) const {
   p->save();
   p->setFont(font);
   if (selected && node.kind != NodeKind::Header) {
-    p->fillRect(r, QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+    p->fillRect(r, highlight);
     p->setPen(QPen(Qt::white, 1, Qt::DotLine));
     p->drawRect(r.adjusted(0, 0, -1, -1));
   }
@@ -166,7 +165,7 @@ void ContactListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   const TContactNodeData* node = NodeOf(index);
   if (node == nullptr) return;
   const bool selected = (option.state & QStyle::State_Selected) || (isDropTarget && isDropTarget(node));
-  PaintRow(painter, option.rect, *node, selected, option.font);
+  PaintRow(painter, option.rect, *node, selected, option.font, option.palette.color(QPalette::Highlight));
 }
 
 QSize ContactListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

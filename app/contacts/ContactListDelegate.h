@@ -27,8 +27,8 @@ class ContactListDelegate final : public QStyledItemDelegate {
   std::function<bool(const TContactNodeData*)> isDropTarget;
 
   // Paints one row into its rectangle; never throws.
-  void PaintRow(QPainter* painter, const QRect& rect, const TContactNodeData& node, bool selected,
-                const QFont& font) const;
+  void PaintRow(QPainter* painter, const QRect& rect, const TContactNodeData& node, bool selected, const QFont& font,
+                const QColor& highlight = QColor(0x30, 0x8C, 0xC6)) const;
   // The icon a contact row shows: none while blanked, else its event's, else its presence's.
   static int ContactIcon(const TContactNodeData& node);
 

@@ -35,6 +35,7 @@ TContactListEx::TContactListEx(TimerFactory& timers, QWidget* parent)
   setItemsExpandable(false);  // groups open and close through ToggleGroup only
   setExpandsOnDoubleClick(false);
   setUniformRowHeights(true);
+  setIndentation(12);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::EditKeyPressed);
   setDragEnabled(true);
@@ -450,14 +451,12 @@ void TContactListEx::PurgeEmptyGroups() {
   for (auto& child : offlineHeader_->children)
     if (child->kind == NodeKind::Group && child->children.empty()) groups.push_back(child.get());
   for (TContactNodeData* group : groups) {
-    const QString name = group->caption;
     if (onlineHeader_ != nullptr) {
-      TContactNodeData* twin = FindGroup(onlineHeader_, name);
+      TContactNodeData* twin = FindGroup(onlineHeader_, group->caption);
       if (twin != nullptr && !twin->children.empty()) continue;
       if (twin != nullptr) DeleteNode(twin);
     }
-    groupInfo_.remove(InfoKey(name, true));
-    groupInfo_.remove(InfoKey(name, false));
+    // The remembered expansion stays: a group that comes back opens as it was left.
     DeleteNode(group);
   }
 }

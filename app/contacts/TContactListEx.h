@@ -108,6 +108,8 @@ class TContactListEx : public QTreeView {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The rows draw their own marks; the tree's branch arrows stay away.
+  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
  private:
   struct GroupState {
