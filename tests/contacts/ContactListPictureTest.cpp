@@ -94,7 +94,6 @@ TEST_F(ContactListPictureTest, MainListRows) {
   list_.setCurrentIndex(list_.IndexOf(list_.FindContact("dan@example.org")));
 
   const QImage picture = Picture(240, 230);
-  picture.save(QStringLiteral("/tmp/kestrum-contacts-main.png"));
   EXPECT_TRUE(MatchesReferenceImage(picture, QStringLiteral(KESTRUM_CONTACTS_REFERENCE_DIR), "main-list"));
 }
 
@@ -110,7 +109,6 @@ TEST_F(ContactListPictureTest, SystemListRows) {
   list_.AddInfoNode(list_.OfflineHeader(), "No messages from strangers");
 
   const QImage picture = Picture(240, 170);
-  picture.save(QStringLiteral("/tmp/kestrum-contacts-system.png"));
   EXPECT_TRUE(MatchesReferenceImage(picture, QStringLiteral(KESTRUM_CONTACTS_REFERENCE_DIR), "system-list"));
 }
 
