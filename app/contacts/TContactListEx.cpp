@@ -128,7 +128,7 @@ TContactNodeData* TContactListEx::FindGroup(const TContactNodeData* header, cons
 bool TContactListEx::StillHere(const TContactNodeData* node) const {
   if (node == nullptr) return false;
   if (node->kind == NodeKind::Group) return groups_.value(InfoKey(node->caption, node->online)) == node;
-  if (node->kind == NodeKind::Contact) return byFull_.value(node->fullKey).contains(node);
+  if (node->kind == NodeKind::Contact) return byFull_.value(node->fullKey, nullptr) == node;
   return false;
 }
 
@@ -179,8 +179,8 @@ void TContactListEx::AddGroup(const QString& name) {
 void TContactListEx::IndexContact(TContactNodeData* node) {
   node->bareKey = Key(node->item->BareJid());
   node->fullKey = Key(node->item->Jid());
-  byBare_[node->bareKey].append(node);
-  byFull_[node->fullKey].append(node);
+  byBare_.insert(node->bareKey, node);
+  byFull_.insert(node->fullKey, node);
 }
 
 void TContactListEx::AddContact(const QString& group, std::shared_ptr<ContactItem> item) {
@@ -204,13 +204,8 @@ void TContactListEx::AddContact(const QString& group, std::shared_ptr<ContactIte
 void TContactListEx::Forget(TContactNodeData* node) {
   for (auto& child : node->children) Forget(child.get());
   if (node->kind == NodeKind::Contact) {
-    for (auto* index : {&byBare_, &byFull_}) {
-      const QString& key = index == &byBare_ ? node->bareKey : node->fullKey;
-      auto it = index->find(key);
-      if (it == index->end()) continue;
-      it->removeOne(node);
-      if (it->isEmpty()) index->erase(it);
-    }
+    if (byBare_.value(node->bareKey, nullptr) == node) byBare_.remove(node->bareKey);
+    if (byFull_.value(node->fullKey, nullptr) == node) byFull_.remove(node->fullKey);
   }
   if (node->kind == NodeKind::Group) {
     const QString key = InfoKey(node->caption, node->online);
@@ -358,17 +353,13 @@ TContactNodeData* TContactListEx::FindChild(TContactNodeData* parent, const QStr
 }
 
 TContactNodeData* TContactListEx::FindContact(const QString& jid) const {
-  auto bare = byBare_.constFind(Key(BareOf(jid)));
-  if (bare != byBare_.constEnd() && !bare->isEmpty()) return bare->first();
-  auto full = byFull_.constFind(Key(jid));
-  if (full != byFull_.constEnd() && !full->isEmpty()) return full->first();
-  return nullptr;
+  if (TContactNodeData* node = byBare_.value(Key(BareOf(jid)), nullptr)) return node;
+  return byFull_.value(Key(jid), nullptr);
 }
 
 TContactNodeData* TContactListEx::FindContactByJID(const QString& fullJid) const {
-  for (TContactNodeData* node : byFull_.value(Key(fullJid)))
-    if (node->item && node->item->Jid() == fullJid) return node;
-  return nullptr;
+  TContactNodeData* node = byFull_.value(Key(fullJid), nullptr);
+  return node != nullptr && node->item && node->item->Jid() == fullJid ? node : nullptr;
 }
 
 QStringList TContactListEx::GroupNames() const {

@@ -138,9 +138,11 @@ class TContactListEx : public QTreeView {
   TContactNodeData* onlineHeader_ = nullptr;
   TContactNodeData* offlineHeader_ = nullptr;
   QHash<QString, GroupState> groupInfo_;
-  QHash<QString, TContactNodeData*> groups_;         // InfoKey(name, online) to the group row
-  QHash<QString, QList<TContactNodeData*>> byBare_;  // upper-cased bare address, rows in order
-  QHash<QString, QList<TContactNodeData*>> byFull_;  // upper-cased full address
+  QHash<QString, TContactNodeData*> groups_;  // InfoKey(name, online) to the group row
+  // Upper-cased bare and full addresses to their rows. AddContact never adds a second row for
+  // a bare address, so each key has one row.
+  QHash<QString, TContactNodeData*> byBare_;
+  QHash<QString, TContactNodeData*> byFull_;
   std::vector<TContactNodeData*> blinkSet_;
   bool blinkPhase_ = false;
   TContactNodeData* dragNode_ = nullptr;

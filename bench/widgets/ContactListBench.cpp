@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <malloc.h>
+
 #include <memory>
 #include <vector>
 
@@ -55,17 +57,21 @@ long ResidentBytes() {
 
 void BM_ContactListBuild(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
-  const long before = ResidentBytes();
   const Roster roster = MakeRoster(contacts);
   QtTimerFactory timers;
   TContactListEx list(timers);
   list.resize(300, 800);
+  // What the list costs beyond the roster items: rows, index entries and the view's layout.
+  // Resident growth is exact only when the case runs alone in its process (a filter).
+  const long residentBefore = ResidentBytes();
+  const size_t heapBefore = mallinfo2().uordblks;
+  Fill(list, roster);
+  state.counters["heap_per_contact_B"] = static_cast<double>(mallinfo2().uordblks - heapBefore) / contacts;
+  state.counters["rss_per_contact_B"] = static_cast<double>(ResidentBytes() - residentBefore) / contacts;
   for (auto _ : state) {
     Fill(list, roster);
     benchmark::DoNotOptimize(list.CountContacts(true));
   }
-  // Items, rows, index entries and the view's layout together.
-  state.counters["rss_per_contact_B"] = static_cast<double>(ResidentBytes() - before) / contacts;
   state.SetItemsProcessed(state.iterations() * contacts);
 }
 BENCHMARK(BM_ContactListBuild)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);

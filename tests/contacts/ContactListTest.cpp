@@ -157,6 +157,11 @@ TEST_F(ContactListTest, LookupIgnoresLetterCaseAndResource) {
   EXPECT_EQ(list_.FindContact("ann@example.org"), nullptr);
   list_.SetContactImage("ann@example.org", 3);  // no row: nothing happens
   EXPECT_FALSE(list_.IsOnline("ann@example.org"));
+
+  // Another resource of a listed address is the same contact: the row moves, none is added.
+  list_.AddContact("Home", std::make_shared<ContactItemValue>("bob@example.org/work", "Bob"));
+  EXPECT_EQ(Rows(Group(false, "Home")), QStringList{"bob@example.org/home"});
+  EXPECT_EQ(list_.CountContacts(false), 1);
 }
 
 TEST_F(ContactListTest, PendingEventMovesContactToTopAndShowsItsIconUntilCleared) {
