@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "ContactListFixture.h"
 #include "contacts/ContactListDelegate.h"
@@ -300,6 +301,42 @@ TEST_F(ContactListTest, RenamingReportsTheTextOnlyWhenItChanged) {
 
   list_.EditNode(list_.OfflineHeader());  // headers are not renamed
   EXPECT_EQ(list_.viewport()->findChild<QLineEdit*>(), nullptr);
+}
+
+TEST_F(ContactListTest, ClicksSelectToggleGroupsRunHandlersAndReportTheRow) {
+  Add("Work", "ann@example.org", "Ann");
+  list_.resize(300, 300);
+  list_.show();
+  list_.doItemsLayout();
+  TContactNodeData* group = Group(false, "Work");
+  TContactNodeData* ann = list_.FindContact("ann@example.org");
+  int handled = 0;
+  list_.SetNodeClickHandler(ann, [&handled](TContactListEx&) { ++handled; });
+  QSignalSpy right(&list_, &TContactListEx::nodeRightClicked);
+  QSignalSpy doubled(&list_, &TContactListEx::nodeDoubleClicked);
+  auto centre = [this](const TContactNodeData* node) { return list_.visualRect(list_.IndexOf(node)).center(); };
+
+  const QPoint annAt = centre(ann);
+  QTest::mouseClick(list_.viewport(), Qt::LeftButton, {}, annAt);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(list_.FocusedItem().get(), ann->item.get());
+
+  QTest::mouseClick(list_.viewport(), Qt::RightButton, {}, annAt);
+  ASSERT_EQ(right.count(), 1);
+  EXPECT_EQ(right.at(0).at(0).value<TContactNodeData*>(), ann);
+
+  QTest::mouseDClick(list_.viewport(), Qt::LeftButton, {}, annAt);
+  ASSERT_GE(doubled.count(), 1);
+  EXPECT_EQ(doubled.last().at(0).value<TContactNodeData*>(), ann);
+
+  QTest::mouseClick(list_.viewport(), Qt::LeftButton, {}, centre(group));
+  EXPECT_FALSE(group->expanded);
+  EXPECT_FALSE(list_.isExpanded(list_.IndexOf(group)));
+  bool remembered = true;
+  ASSERT_TRUE(list_.GroupInfo("Work", false, &remembered));
+  EXPECT_FALSE(remembered);
+  QTest::mouseClick(list_.viewport(), Qt::LeftButton, {}, centre(list_.OfflineHeader()));
+  EXPECT_TRUE(list_.isExpanded(list_.IndexOf(list_.OfflineHeader())));  // headers stay open
 }
 
 }  // namespace kestrum::test

@@ -13,8 +13,10 @@
 namespace kestrum::test {
 
 struct ImageTolerance {
-  int perChannel = 24;               // largest difference of one colour channel that still matches
-  double differentFraction = 0.002;  // share of pixels allowed beyond it
+  // Largest difference of one colour channel that still matches: antialiasing differs by a few
+  // levels between CPUs; a wrong colour or a shifted line differs by far more.
+  int perChannel = 40;
+  double differentFraction = 0;  // share of pixels allowed beyond it
 };
 
 // Compares with "<folder>/<name>.png". On a mismatch the picture made is saved beside the test
