@@ -116,22 +116,22 @@ void TJID::ParseText(std::u16string_view text) {
 std::u16string TJID::Plain() const { return XMLUnescape(full_); }
 
 HRESULT TJID::Validate(VARIANT_BOOL* result) {
-  return kapi::Guard([&] { *result = ToVariantBool(valid_); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(valid_), result); });
 }
 HRESULT TJID::get_Server(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(server_); });
+  return kapi::Guard([&] { kapi::Return(server_, value); });
 }
 HRESULT TJID::get_Base(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(base_); });
+  return kapi::Guard([&] { kapi::Return(base_, value); });
 }
 HRESULT TJID::get_Username(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(username_); });
+  return kapi::Guard([&] { kapi::Return(username_, value); });
 }
 HRESULT TJID::get_Resource(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(resource_); });
+  return kapi::Guard([&] { kapi::Return(resource_, value); });
 }
 HRESULT TJID::ToString(BSTR* result) {
-  return kapi::Guard([&] { *result = kapi::AllocBStr(Plain()); });
+  return kapi::Guard([&] { kapi::Return(Plain(), result); });
 }
 HRESULT TJID::Parse(BSTR jid) {
   return kapi::Guard([&] { ParseText(kapi::View(jid)); });
@@ -146,7 +146,7 @@ HRESULT TJID::Compare(IJID* jid, KAPIJIDCompareMode compareMode, VARIANT_BOOL* r
     } else if (compareMode == cmNoResource) {
       equal = BareKey(jid) == BareKey(this);
     }
-    *result = ToVariantBool(equal);
+    kapi::Return(ToVariantBool(equal), result);
   });
 }
 

@@ -6,7 +6,7 @@
 namespace stanzer {
 
 HRESULT TPingHandler::get_NameSpace(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(XMLNS_PING); });
+  return kapi::Guard([&] { kapi::Return(XMLNS_PING, value); });
 }
 
 HRESULT TPingHandler::OnExecute(IJabberPacket* packet) {
