@@ -176,12 +176,12 @@ TEST(Component, JabberObjectAssignToCopiesHandlersAsDummies) {
   auto destJID = MakeJID("old@place");
   kapi::Check(dest->put_JID(destJID.Get()));
   kapi::Check(source->AssignTo(dest.Get()));
-  EXPECT_EQ(Str(destJID.Get(), &IJID::ToString), "svc.server");  // the same JID object, re-parsed
-  EXPECT_EQ(Str(dest.Get(), &IJabberObject::get_Name), "Service");
+  EXPECT_EQ(kapi::ReadUtf8(destJID.Get(), &IJID::ToString), "svc.server");  // the same JID object, re-parsed
+  EXPECT_EQ(kapi::ReadUtf8(dest.Get(), &IJabberObject::get_Name), "Service");
   ComPtr<INSHandler> copied;
   kapi::Check(dest->get_NSHandlers(0, copied.Out()));
   EXPECT_NE(copied.Get(), handler.Get());
-  EXPECT_EQ(Str(copied.Get(), &INSHandler::get_NameSpace), "jabber:iq:roster");
+  EXPECT_EQ(kapi::ReadUtf8(copied.Get(), &INSHandler::get_NameSpace), "jabber:iq:roster");
 }
 
 }  // namespace
