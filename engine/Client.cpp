@@ -11,7 +11,6 @@
 #include "Agents.h"
 #include "Auth.h"
 #include "ConnThread.h"
-#include "Escape.h"
 #include "HandlerFailure.h"
 #include "InstanceCreators.h"
 #include "Message.h"
@@ -20,6 +19,7 @@
 #include "Presence.h"
 #include "StanzaError.h"
 #include "TraceMask.h"
+#include "kapi/XmlEscape.h"
 
 namespace stanzer {
 
@@ -82,7 +82,7 @@ TStanzer::~TStanzer() {
 
 std::u16string TStanzer::AccountPart(HRESULT (IJID::*getter)(BSTR*)) const {
   if (!jid_) return {};
-  return XMLUnescape(Read(jid_.Get(), getter));
+  return kapi::XMLUnescape(Read(jid_.Get(), getter));
 }
 
 bool TStanzer::IsConnected() const { return reader_ && reader_->IsOpen(); }

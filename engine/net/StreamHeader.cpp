@@ -151,6 +151,8 @@ std::string BuildStreamHeader(std::string_view server) {
   const auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; };
   while (!server.empty() && isTrimmed(server.front())) server.remove_prefix(1);
   while (!server.empty() && isTrimmed(server.back())) server.remove_suffix(1);
+  // Not the element model's escaping (kapi/XmlEscape.h), which keeps an ampersand that starts a
+  // reference: the server name is plain text, so every ampersand is escaped.
   std::string to;
   for (char c : server) {
     switch (c) {
