@@ -106,13 +106,13 @@ void TAuthMethodBase::Report(JCStatus status) {
 }
 
 HRESULT TAuthMethodBase::get_Name(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(name_); });
+  return kapi::Guard([&] { kapi::Return(name_, value); });
 }
 HRESULT TAuthMethodBase::get_ID(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(id_); });
+  return kapi::Guard([&] { kapi::Return(id_, value); });
 }
 HRESULT TAuthMethodBase::get_Strength(std::int32_t* value) {
-  return kapi::Guard([&] { *value = strength_; });
+  return kapi::Guard([&] { kapi::Return(strength_, value); });
 }
 HRESULT TAuthMethodBase::get_Callback(IJCAuthMethodCallback** value) {
   return kapi::Guard([&] { kapi::Return(callback_, value); });

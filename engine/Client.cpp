@@ -12,7 +12,6 @@
 #include "Agents.h"
 #include "Auth.h"
 #include "ConnThread.h"
-#include "Escape.h"
 #include "HandlerFailure.h"
 #include "InstanceCreators.h"
 #include "Message.h"
@@ -21,6 +20,7 @@
 #include "Presence.h"
 #include "StanzaError.h"
 #include "TraceMask.h"
+#include "kapi/XmlEscape.h"
 #include "net/StreamHeader.h"
 
 namespace stanzer {
@@ -89,7 +89,7 @@ TStanzer::~TStanzer() {
 
 std::u16string TStanzer::AccountPart(HRESULT (IJID::*getter)(BSTR*)) const {
   if (!jid_) return {};
-  return XMLUnescape(Read(jid_.Get(), getter));
+  return kapi::XMLUnescape(Read(jid_.Get(), getter));
 }
 
 bool TStanzer::IsConnected() const { return reader_ && reader_->IsOpen(); }
@@ -584,16 +584,16 @@ HRESULT TStanzer::get_Server(IJabberObject** value) {
   return kapi::Guard([&] { kapi::Return(server_, value); });
 }
 HRESULT TStanzer::get_Connected(VARIANT_BOOL* value) {
-  return kapi::Guard([&] { *value = ToVariantBool(IsConnected()); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(IsConnected()), value); });
 }
 HRESULT TStanzer::get_IDPrefix(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(idPrefix_); });
+  return kapi::Guard([&] { kapi::Return(idPrefix_, value); });
 }
 HRESULT TStanzer::put_IDPrefix(BSTR value) {
   return kapi::Guard([&] { idPrefix_ = kapi::View(value); });
 }
 HRESULT TStanzer::get_Port(std::int32_t* value) {
-  return kapi::Guard([&] { *value = port_; });
+  return kapi::Guard([&] { kapi::Return(port_, value); });
 }
 HRESULT TStanzer::put_Port(std::int32_t value) {
   return kapi::Guard([&] { port_ = value; });
@@ -602,11 +602,11 @@ HRESULT TStanzer::get_LocalIP(BSTR* value) {
   return kapi::Guard([&] {
     std::string address;
     if (IsConnected()) address = reader_->LocalAddress();
-    *value = kapi::AllocBStr(address.empty() ? std::u16string(u"127.0.0.1") : kapi::Utf8ToUtf16(address));
+    kapi::Return(address.empty() ? std::u16string(u"127.0.0.1") : kapi::Utf8ToUtf16(address), value);
   });
 }
 HRESULT TStanzer::GetNextPacketID(BSTR* result) {
-  return kapi::Guard([&] { *result = kapi::AllocBStr(NextPacketID()); });
+  return kapi::Guard([&] { kapi::Return(NextPacketID(), result); });
 }
 HRESULT TStanzer::CreateNewAccount() { return S_OK; }
 HRESULT TStanzer::SendData(BSTR data) {
@@ -664,10 +664,10 @@ HRESULT TStanzer::get_Notifiers(std::int32_t index, IUnknown** value) {
   });
 }
 HRESULT TStanzer::get_NotifierCount(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(notifiers_.size()); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(notifiers_.size()), value); });
 }
 HRESULT TStanzer::get_UseWeakAuthMethods(VARIANT_BOOL* value) {
-  return kapi::Guard([&] { *value = ToVariantBool(useWeakAuthMethods_); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(useWeakAuthMethods_), value); });
 }
 HRESULT TStanzer::put_UseWeakAuthMethods(VARIANT_BOOL value) {
   return kapi::Guard([&] { useWeakAuthMethods_ = FromVariantBool(value); });
@@ -685,16 +685,16 @@ HRESULT TStanzer::get_AuthMethods(std::int32_t index, IJCAuthMethod** value) {
   });
 }
 HRESULT TStanzer::get_AuthMethodCount(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(authMethods_.size()); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(authMethods_.size()), value); });
 }
 HRESULT TStanzer::get_Password(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(password_); });
+  return kapi::Guard([&] { kapi::Return(password_, value); });
 }
 HRESULT TStanzer::put_Password(BSTR value) {
   return kapi::Guard([&] { password_ = kapi::View(value); });
 }
 HRESULT TStanzer::get_StreamID(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(streamID_); });
+  return kapi::Guard([&] { kapi::Return(streamID_, value); });
 }
 HRESULT TStanzer::GetServerServices() {
   return kapi::Guard([&] { SendPacketInternal(kapi::Make<TJabberAgentsRequest>(link_).Get()); });
@@ -710,19 +710,19 @@ HRESULT TStanzer::GetRosterConnectStep(IJCConnectStep** result) {
 // IJCProxySupport, IJCSSLSupport
 
 HRESULT TStanzer::get_ProxyServer(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(proxyServer_); });
+  return kapi::Guard([&] { kapi::Return(proxyServer_, value); });
 }
 HRESULT TStanzer::put_ProxyServer(BSTR value) {
   return kapi::Guard([&] { proxyServer_ = kapi::View(value); });
 }
 HRESULT TStanzer::get_ProxyPort(std::int32_t* value) {
-  return kapi::Guard([&] { *value = proxyPort_; });
+  return kapi::Guard([&] { kapi::Return(proxyPort_, value); });
 }
 HRESULT TStanzer::put_ProxyPort(std::int32_t value) {
   return kapi::Guard([&] { proxyPort_ = value; });
 }
 HRESULT TStanzer::get_ProxyUsername(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(proxyUsername_); });
+  return kapi::Guard([&] { kapi::Return(proxyUsername_, value); });
 }
 HRESULT TStanzer::put_ProxyUsername(BSTR value) {
   return kapi::Guard([&] {
@@ -731,7 +731,7 @@ HRESULT TStanzer::put_ProxyUsername(BSTR value) {
   });
 }
 HRESULT TStanzer::get_ProxyPassword(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(proxyPassword_); });
+  return kapi::Guard([&] { kapi::Return(proxyPassword_, value); });
 }
 HRESULT TStanzer::put_ProxyPassword(BSTR value) {
   return kapi::Guard([&] {
@@ -740,26 +740,25 @@ HRESULT TStanzer::put_ProxyPassword(BSTR value) {
   });
 }
 HRESULT TStanzer::get_ProxyType(ProxyType* value) {
-  return kapi::Guard([&] { *value = proxyType_; });
+  return kapi::Guard([&] { kapi::Return(proxyType_, value); });
 }
 HRESULT TStanzer::put_ProxyType(ProxyType value) {
   return kapi::Guard([&] { proxyType_ = value; });
 }
 HRESULT TStanzer::get_EnableProxy(VARIANT_BOOL* value) {
-  return kapi::Guard([&] { *value = ToVariantBool(enableProxy_); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(enableProxy_), value); });
 }
 HRESULT TStanzer::put_EnableProxy(VARIANT_BOOL value) {
   return kapi::Guard([&] { enableProxy_ = FromVariantBool(value); });
 }
 HRESULT TStanzer::get_EnableSSL(VARIANT_BOOL* value) {
-  return kapi::Guard([&] { *value = ToVariantBool(enableSSL_); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(enableSSL_), value); });
 }
 HRESULT TStanzer::put_EnableSSL(VARIANT_BOOL value) {
   return kapi::Guard([&] { enableSSL_ = FromVariantBool(value); });
 }
 HRESULT TStanzer::get_ExtraCAFile(BSTR* value) {
-  *value = nullptr;
-  return kapi::Guard([&] { *value = kapi::AllocBStr(extraCAFile_); });
+  return kapi::Guard([&] { kapi::Return(extraCAFile_, value); });
 }
 HRESULT TStanzer::put_ExtraCAFile(BSTR value) {
   return kapi::Guard([&] { extraCAFile_ = kapi::View(value); });
@@ -774,9 +773,7 @@ void SetLimit(std::int32_t& field, std::int32_t value, std::int32_t fallback) { 
 
 #define STANZER_LIMIT_PROPERTY(Name, field)                                            \
   HRESULT TStanzer::get_##Name(std::int32_t* value) {                                  \
-    if (!value) return E_POINTER;                                                      \
-    *value = limits_.field;                                                            \
-    return S_OK;                                                                       \
+    return kapi::Guard([&] { kapi::Return(limits_.field, value); });                   \
   }                                                                                    \
   HRESULT TStanzer::put_##Name(std::int32_t value) {                                   \
     return kapi::Guard([&] { SetLimit(limits_.field, value, StreamLimits{}.field); }); \
@@ -795,7 +792,7 @@ STANZER_LIMIT_PROPERTY(SendTimeout, sendTimeoutMs)
 // IJCLoginSupport
 
 HRESULT TStanzer::get_LoginMethod(JCLoginMethod* value) {
-  return kapi::Guard([&] { *value = loginMethod_; });
+  return kapi::Guard([&] { kapi::Return(loginMethod_, value); });
 }
 HRESULT TStanzer::put_LoginMethod(JCLoginMethod value) {
   return kapi::Guard([&] {
@@ -805,13 +802,13 @@ HRESULT TStanzer::put_LoginMethod(JCLoginMethod value) {
   });
 }
 HRESULT TStanzer::get_AllowPlainInClear(VARIANT_BOOL* value) {
-  return kapi::Guard([&] { *value = ToVariantBool(allowPlainInClear_); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(allowPlainInClear_), value); });
 }
 HRESULT TStanzer::put_AllowPlainInClear(VARIANT_BOOL value) {
   return kapi::Guard([&] { allowPlainInClear_ = FromVariantBool(value); });
 }
 HRESULT TStanzer::get_ServerHost(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(serverHost_); });
+  return kapi::Guard([&] { kapi::Return(serverHost_, value); });
 }
 HRESULT TStanzer::put_ServerHost(BSTR value) {
   return kapi::Guard([&] { serverHost_ = kapi::View(value); });

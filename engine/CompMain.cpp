@@ -40,13 +40,12 @@ constexpr std::pair<std::u16string_view, Creator> kCreators[] = {
 }  // namespace
 
 HRESULT TStanzerClassFactory::CreateInstance(BSTR id, IUnknown** result) {
-  if (!result) return E_POINTER;
-  *result = nullptr;
   return kapi::Guard([&] {
+    auto& object = kapi::OutSlot(result);
     const auto name = kapi::View(id);
     for (const auto& [known, create] : kCreators) {
       if (known == name) {
-        *result = create().Detach();
+        object = create().Detach();
         return;
       }
     }
@@ -63,9 +62,7 @@ HRESULT TStanzerComponent::OnLoad(IKAPIServices* kapi) {
 }
 
 HRESULT TStanzerComponent::get_RequiredAPIVersion(std::int32_t* value) {
-  if (!value) return E_POINTER;
-  *value = 0;
-  return S_OK;
+  return kapi::Guard([&] { kapi::Return(0, value); });
 }
 
 HRESULT TStanzerComponent::OnInit() { return S_OK; }

@@ -15,10 +15,10 @@ class ConnectStepImpl : public kapi::Object<IJCConnectStep, Extra...> {
   ConnectStepImpl(std::u16string id, bool continueOnFail) : id_(std::move(id)), continueOnFail_(continueOnFail) {}
 
   HRESULT get_ID(BSTR* value) override {
-    return kapi::Guard([&] { *value = kapi::AllocBStr(id_); });
+    return kapi::Guard([&] { kapi::Return(id_, value); });
   }
   HRESULT get_ContinueOnFail(VARIANT_BOOL* value) override {
-    return kapi::Guard([&] { *value = ToVariantBool(continueOnFail_); });
+    return kapi::Guard([&] { kapi::Return(ToVariantBool(continueOnFail_), value); });
   }
   HRESULT get_Callback(IJCConnectStepCallback** value) override {
     return kapi::Guard([&] { kapi::Return(callback_, value); });

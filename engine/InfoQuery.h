@@ -39,13 +39,13 @@ class IQImpl : public PacketImpl<Base> {
   }
 
   HRESULT get_NameSpace(BSTR* value) override {
-    return kapi::Guard([&] { *value = kapi::AllocBStr(nameSpace_); });
+    return kapi::Guard([&] { kapi::Return(nameSpace_, value); });
   }
   HRESULT put_NameSpace(BSTR value) override {
     return kapi::Guard([&] { nameSpace_ = kapi::View(value); });
   }
   HRESULT get_QueryTagName(BSTR* value) override {
-    return kapi::Guard([&] { *value = kapi::AllocBStr(queryTagName_); });
+    return kapi::Guard([&] { kapi::Return(queryTagName_, value); });
   }
   HRESULT put_QueryTagName(BSTR value) override {
     return kapi::Guard([&] { queryTagName_ = kapi::View(value); });

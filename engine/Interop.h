@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Kestrum_TLB.h"
+#include "kapi/Properties.h"
 
 namespace stanzer {
 
@@ -13,36 +14,11 @@ using kapi::BStr;
 using kapi::Check;
 using kapi::ComPtr;
 
-// A string property or result: Read(element, &IXMLElement::get_Name).
-template <class T, class C>
-std::u16string Read(T* object, HRESULT (C::*getter)(BSTR*)) {
-  BStr value;
-  Check((object->*getter)(value.Out()));
-  return value.Str();
-}
-
-// A reference property or result.
-template <class T, class C, class R>
-ComPtr<R> ReadRef(T* object, HRESULT (C::*getter)(R**)) {
-  ComPtr<R> value;
-  Check((object->*getter)(value.Out()));
-  return value;
-}
-
-// Any plain value (integers, enumerations, booleans).
-template <class T, class C, class V>
-V ReadValue(T* object, HRESULT (C::*getter)(V*)) {
-  V value{};
-  Check((object->*getter)(&value));
-  return value;
-}
-
-// A string property setter: Write(element, &IXMLElement::put_Name, u"x").
-template <class T, class C>
-void Write(T* object, HRESULT (C::*setter)(BSTR), std::u16string_view value) {
-  BStr text(value);
-  Check((object->*setter)(text.Get()));
-}
+// Property reading and writing are the runtime's; these are the engine's XML and JID short forms.
+using kapi::Read;
+using kapi::ReadRef;
+using kapi::ReadValue;
+using kapi::Write;
 
 // Attribute read through ValuesByName get (an absent attribute is added empty, as the model does).
 std::u16string Attribute(IXMLElement* element, std::u16string_view name);

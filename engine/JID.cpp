@@ -3,8 +3,8 @@
 #include <atomic>
 #include <optional>
 
-#include "Escape.h"
 #include "Interop.h"
+#include "kapi/XmlEscape.h"
 
 namespace stanzer {
 
@@ -86,9 +86,9 @@ std::u16string AsciiUpper(std::u16string_view text) {
 std::u16string BareKey(IJID* jid) {
   // Text that is no address has no bare form: it is matched as a whole.
   if (auto* own = dynamic_cast<TJID*>(jid))
-    return AsciiUpper(own->BaseText().empty() ? own->Plain() : XMLUnescape(own->BaseText()));
+    return AsciiUpper(own->BaseText().empty() ? own->Plain() : kapi::XMLUnescape(own->BaseText()));
   auto base = Read(jid, &IJID::get_Base);
-  return AsciiUpper(base.empty() ? JIDText(jid) : XMLUnescape(base));
+  return AsciiUpper(base.empty() ? JIDText(jid) : kapi::XMLUnescape(base));
 }
 
 void TJID::ParseText(std::u16string_view text) {
@@ -103,35 +103,35 @@ void TJID::ParseText(std::u16string_view text) {
     server_.clear();
     resource_.clear();
     base_.clear();
-    full_ = XMLEscape(s, true);
+    full_ = kapi::XMLEscape(s, true);
     return;
   }
-  username_ = XMLEscape(parts->local, true);
-  server_ = XMLEscape(parts->domain, true);
-  resource_ = XMLEscape(parts->resource, true);
+  username_ = kapi::XMLEscape(parts->local, true);
+  server_ = kapi::XMLEscape(parts->domain, true);
+  resource_ = kapi::XMLEscape(parts->resource, true);
   base_ = username_.empty() ? server_ : username_ + u"@" + server_;
   full_ = resource_.empty() ? base_ : base_ + u"/" + resource_;
 }
 
-std::u16string TJID::Plain() const { return XMLUnescape(full_); }
+std::u16string TJID::Plain() const { return kapi::XMLUnescape(full_); }
 
 HRESULT TJID::Validate(VARIANT_BOOL* result) {
-  return kapi::Guard([&] { *result = ToVariantBool(valid_); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(valid_), result); });
 }
 HRESULT TJID::get_Server(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(server_); });
+  return kapi::Guard([&] { kapi::Return(server_, value); });
 }
 HRESULT TJID::get_Base(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(base_); });
+  return kapi::Guard([&] { kapi::Return(base_, value); });
 }
 HRESULT TJID::get_Username(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(username_); });
+  return kapi::Guard([&] { kapi::Return(username_, value); });
 }
 HRESULT TJID::get_Resource(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(resource_); });
+  return kapi::Guard([&] { kapi::Return(resource_, value); });
 }
 HRESULT TJID::ToString(BSTR* result) {
-  return kapi::Guard([&] { *result = kapi::AllocBStr(Plain()); });
+  return kapi::Guard([&] { kapi::Return(Plain(), result); });
 }
 HRESULT TJID::Parse(BSTR jid) {
   return kapi::Guard([&] { ParseText(kapi::View(jid)); });
@@ -146,7 +146,7 @@ HRESULT TJID::Compare(IJID* jid, KAPIJIDCompareMode compareMode, VARIANT_BOOL* r
     } else if (compareMode == cmNoResource) {
       equal = BareKey(jid) == BareKey(this);
     }
-    *result = ToVariantBool(equal);
+    kapi::Return(ToVariantBool(equal), result);
   });
 }
 

@@ -3,7 +3,7 @@
 namespace stanzer {
 
 HRESULT TNSHandlerDummy::get_NameSpace(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(nameSpace_); });
+  return kapi::Guard([&] { kapi::Return(nameSpace_, value); });
 }
 
 HRESULT TNSHandlerDummy::OnExecute(IJabberPacket*) { return S_OK; }

@@ -72,19 +72,19 @@ class JabberObjectImpl : public Base {
     return kapi::Guard([&] { jid_ = value; });
   }
   HRESULT get_Name(BSTR* value) override {
-    return kapi::Guard([&] { *value = kapi::AllocBStr(name_); });
+    return kapi::Guard([&] { kapi::Return(name_, value); });
   }
   HRESULT put_Name(BSTR value) override {
     return kapi::Guard([&] { name_ = kapi::View(value); });
   }
   HRESULT get_ObType(JabberObjectType* value) override {
-    return kapi::Guard([&] { *value = obType_; });
+    return kapi::Guard([&] { kapi::Return(obType_, value); });
   }
   HRESULT put_ObType(JabberObjectType value) override {
     return kapi::Guard([&] { obType_ = value; });
   }
   HRESULT get_SubType(BSTR* value) override {
-    return kapi::Guard([&] { *value = kapi::AllocBStr(subType_); });
+    return kapi::Guard([&] { kapi::Return(subType_, value); });
   }
   HRESULT put_SubType(BSTR value) override {
     return kapi::Guard([&] { subType_ = kapi::View(value); });
@@ -99,7 +99,7 @@ class JabberObjectImpl : public Base {
     });
   }
   HRESULT get_NSHandlerCount(std::int32_t* value) override {
-    return kapi::Guard([&] { *value = static_cast<std::int32_t>(handlers_.size()); });
+    return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(handlers_.size()), value); });
   }
   HRESULT RegisterNSHandler(INSHandler* nsHandler) override {
     return kapi::Guard([&] {
@@ -118,7 +118,7 @@ class JabberObjectImpl : public Base {
       bool found = false;
       for (const auto& handler : handlers_)
         if (Read(handler.Get(), &INSHandler::get_NameSpace) == kapi::View(nameSpace)) found = true;
-      *result = ToVariantBool(found);
+      kapi::Return(ToVariantBool(found), result);
     });
   }
   HRESULT AssignTo(IJabberObject* dest) override {

@@ -10,7 +10,7 @@ HRESULT TJabberObjectList::Add(IJabberObject* item) {
   return kapi::Guard([&] { items_.emplace_back(item); });
 }
 HRESULT TJabberObjectList::get_Count(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(items_.size()); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(items_.size()), value); });
 }
 HRESULT TJabberObjectList::Delete(std::int32_t index) {
   return kapi::Guard([&] {
@@ -35,7 +35,7 @@ HRESULT TJabberObjectList::Clear() {
 }
 HRESULT TJabberObjectList::Find(IJID* jid, IJabberObject** result) {
   return kapi::Guard([&] {
-    *result = nullptr;
+    kapi::OutSlot(result);
     ComPtr<IJabberObject> found;
     for (const auto& member : items_) {
       auto memberJID = ReadRef(member.Get(), &IJabberObject::get_JID);

@@ -115,12 +115,12 @@ HRESULT TJabberMessage::InterpretXML() {
   return kapi::Guard([&] { Interpret(); });
 }
 
-#define KESTRUM_STRING_PROPERTY(Class, Name, field)               \
-  HRESULT Class::get_##Name(BSTR* value) {                        \
-    return kapi::Guard([&] { *value = kapi::AllocBStr(field); }); \
-  }                                                               \
-  HRESULT Class::put_##Name(BSTR value) {                         \
-    return kapi::Guard([&] { field = kapi::View(value); });       \
+#define KESTRUM_STRING_PROPERTY(Class, Name, field)          \
+  HRESULT Class::get_##Name(BSTR* value) {                   \
+    return kapi::Guard([&] { kapi::Return(field, value); }); \
+  }                                                          \
+  HRESULT Class::put_##Name(BSTR value) {                    \
+    return kapi::Guard([&] { field = kapi::View(value); });  \
   }
 
 KESTRUM_STRING_PROPERTY(TJabberMessage, Body, body_)
@@ -132,13 +132,13 @@ KESTRUM_STRING_PROPERTY(TJabberMessage, Description, description_)
 #undef KESTRUM_STRING_PROPERTY
 
 HRESULT TJabberMessage::get_MessageType(JabberMessageType* value) {
-  return kapi::Guard([&] { *value = messageType_; });
+  return kapi::Guard([&] { kapi::Return(messageType_, value); });
 }
 HRESULT TJabberMessage::put_MessageType(JabberMessageType value) {
   return kapi::Guard([&] { messageType_ = value; });
 }
 HRESULT TJabberMessage::get_Events(std::int32_t* value) {
-  return kapi::Guard([&] { *value = events_; });
+  return kapi::Guard([&] { kapi::Return(events_, value); });
 }
 HRESULT TJabberMessage::put_Events(std::int32_t value) {
   return kapi::Guard([&] { events_ = value; });

@@ -61,7 +61,7 @@ class PacketImpl : public Base {
     return kapi::Guard([&] { fromJID_ = value; });
   }
   HRESULT get_PacketID(BSTR* value) override {
-    return kapi::Guard([&] { *value = kapi::AllocBStr(packetID_); });
+    return kapi::Guard([&] { kapi::Return(packetID_, value); });
   }
   HRESULT put_PacketID(BSTR value) override {
     return kapi::Guard([&] { packetID_ = kapi::View(value); });
@@ -79,7 +79,7 @@ class PacketImpl : public Base {
     return kapi::Guard([&] { InterpretPacketXML(); });
   }
   HRESULT get_PacketType(JabberPacketType* value) override {
-    return kapi::Guard([&] { *value = packetType_; });
+    return kapi::Guard([&] { kapi::Return(packetType_, value); });
   }
   HRESULT put_PacketType(JabberPacketType value) override {
     return kapi::Guard([&] { packetType_ = value; });

@@ -1,12 +1,12 @@
 #include "Ping.h"
 
 #include "Client.h"
-#include "Escape.h"
+#include "kapi/XmlEscape.h"
 
 namespace stanzer {
 
 HRESULT TPingHandler::get_NameSpace(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(XMLNS_PING); });
+  return kapi::Guard([&] { kapi::Return(XMLNS_PING, value); });
 }
 
 HRESULT TPingHandler::OnExecute(IJabberPacket* packet) {
@@ -14,8 +14,9 @@ HRESULT TPingHandler::OnExecute(IJabberPacket* packet) {
     if (!packet || !link_->stanzer || ReadValue(packet, &IJabberPacket::get_PacketType) != pktGet) return;
     auto xml = ReadRef(packet, &IJabberPacket::get_XML);
     if (!xml) return;
-    std::u16string answer = u"<iq type=\"result\" id=\"" + XMLEscape(Attribute(xml.Get(), u"id"), false) + u"\"";
-    if (auto from = Attribute(xml.Get(), u"from"); !from.empty()) answer += u" to=\"" + XMLEscape(from, false) + u"\"";
+    std::u16string answer = u"<iq type=\"result\" id=\"" + kapi::XMLEscape(Attribute(xml.Get(), u"id"), false) + u"\"";
+    if (auto from = Attribute(xml.Get(), u"from"); !from.empty())
+      answer += u" to=\"" + kapi::XMLEscape(from, false) + u"\"";
     link_->stanzer->SendText(answer + u"/>");
   });
 }

@@ -75,7 +75,7 @@ HRESULT TJabberPresence::AssignTo(IJabberPacket* packet) {
 }
 
 HRESULT TJabberPresence::get_Priority(std::int32_t* value) {
-  return kapi::Guard([&] { *value = priority_; });
+  return kapi::Guard([&] { kapi::Return(priority_, value); });
 }
 HRESULT TJabberPresence::put_Priority(std::int32_t value) {
   return kapi::Guard([&] {
@@ -84,19 +84,19 @@ HRESULT TJabberPresence::put_Priority(std::int32_t value) {
   });
 }
 HRESULT TJabberPresence::get_PresType(JabberPresenceType* value) {
-  return kapi::Guard([&] { *value = presType_; });
+  return kapi::Guard([&] { kapi::Return(presType_, value); });
 }
 HRESULT TJabberPresence::put_PresType(JabberPresenceType value) {
   return kapi::Guard([&] { presType_ = value; });
 }
 HRESULT TJabberPresence::get_ShowType(JabberShowType* value) {
-  return kapi::Guard([&] { *value = showType_; });
+  return kapi::Guard([&] { kapi::Return(showType_, value); });
 }
 HRESULT TJabberPresence::put_ShowType(JabberShowType value) {
   return kapi::Guard([&] { showType_ = value; });
 }
 HRESULT TJabberPresence::get_Status(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(status_); });
+  return kapi::Guard([&] { kapi::Return(status_, value); });
 }
 HRESULT TJabberPresence::put_Status(BSTR value) {
   return kapi::Guard([&] { status_ = kapi::View(value); });
@@ -105,13 +105,13 @@ HRESULT TJabberPresence::get_Extensions(IXMLElementList** value) {
   return kapi::Guard([&] { kapi::Return(kapi::ComPtr<IXMLElementList>(Extensions()), value); });
 }
 HRESULT TJabberPresence::get_ErrorMessage(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(errorMessage_); });
+  return kapi::Guard([&] { kapi::Return(errorMessage_, value); });
 }
 HRESULT TJabberPresence::put_ErrorMessage(BSTR value) {
   return kapi::Guard([&] { errorMessage_ = kapi::View(value); });
 }
 HRESULT TJabberPresence::get_ErrorCode(std::int32_t* value) {
-  return kapi::Guard([&] { *value = errorCode_; });
+  return kapi::Guard([&] { kapi::Return(errorCode_, value); });
 }
 HRESULT TJabberPresence::put_ErrorCode(std::int32_t value) {
   return kapi::Guard([&] { errorCode_ = value; });

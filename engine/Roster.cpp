@@ -47,31 +47,31 @@ HRESULT TJabberRosterItem::AssignTo(IJabberObject* dest) {
 }
 
 HRESULT TJabberRosterItem::get_ItemType(JabberRosterItemType* value) {
-  return kapi::Guard([&] { *value = itemType; });
+  return kapi::Guard([&] { kapi::Return(itemType, value); });
 }
 HRESULT TJabberRosterItem::put_ItemType(JabberRosterItemType value) {
   return kapi::Guard([&] { itemType = value; });
 }
 HRESULT TJabberRosterItem::get_Ask(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(ask); });
+  return kapi::Guard([&] { kapi::Return(ask, value); });
 }
 HRESULT TJabberRosterItem::put_Ask(BSTR value) {
   return kapi::Guard([&] { ask = kapi::View(value); });
 }
 HRESULT TJabberRosterItem::get_Subscription(JabberSubscriptionType* value) {
-  return kapi::Guard([&] { *value = subscription; });
+  return kapi::Guard([&] { kapi::Return(subscription, value); });
 }
 HRESULT TJabberRosterItem::put_Subscription(JabberSubscriptionType value) {
   return kapi::Guard([&] { subscription = value; });
 }
 HRESULT TJabberRosterItem::get_Group(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(group); });
+  return kapi::Guard([&] { kapi::Return(group, value); });
 }
 HRESULT TJabberRosterItem::put_Group(BSTR value) {
   return kapi::Guard([&] { group = kapi::View(value); });
 }
 HRESULT TJabberRosterItem::get_ExtraInfo(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(extraInfo); });
+  return kapi::Guard([&] { kapi::Return(extraInfo, value); });
 }
 HRESULT TJabberRosterItem::put_ExtraInfo(BSTR value) {
   return kapi::Guard([&] { extraInfo = kapi::View(value); });
@@ -173,13 +173,10 @@ void TJabberRoster::RemoveItem(TJabberRosterItem* item) {
 void TJabberRoster::SendThroughParent(IJabberPacket* packet) { Require(link_).SendPacketInternal(packet); }
 
 HRESULT TJabberRoster::Find(IJID* jid, IJabberRosterItem** result) {
-  return kapi::Guard([&] {
-    *result = nullptr;
-    kapi::Return(kapi::ComPtr<IJabberRosterItem>(FindItem(jid)), result);
-  });
+  return kapi::Guard([&] { kapi::Return(kapi::ComPtr<IJabberRosterItem>(FindItem(jid)), result); });
 }
 HRESULT TJabberRoster::get_Count(std::int32_t* value) {
-  return kapi::Guard([&] { *value = static_cast<std::int32_t>(items_.size()); });
+  return kapi::Guard([&] { kapi::Return(static_cast<std::int32_t>(items_.size()), value); });
 }
 HRESULT TJabberRoster::get_Items(std::int32_t index, IJabberRosterItem** value) {
   return kapi::Guard([&] {
@@ -196,10 +193,7 @@ HRESULT TJabberRoster::Get() {
   return kapi::Guard([&] { SendThroughParent(kapi::Make<TJabberRosterRequest>().Get()); });
 }
 HRESULT TJabberRoster::get_Parent(IStanzer** value) {
-  return kapi::Guard([&] {
-    *value = nullptr;
-    if (link_ && link_->stanzer) kapi::Return(kapi::ComPtr<IStanzer>(link_->stanzer), value);
-  });
+  return kapi::Guard([&] { kapi::Return(kapi::ComPtr<IStanzer>(link_ ? link_->stanzer : nullptr), value); });
 }
 HRESULT TJabberRoster::Remove(IJabberRosterItem* item) {
   return kapi::Guard([&] {
@@ -240,7 +234,7 @@ HRESULT TJabberRosterRequest::BuildXML() {
 // TJabberRosterHandler
 
 HRESULT TJabberRosterHandler::get_NameSpace(BSTR* value) {
-  return kapi::Guard([&] { *value = kapi::AllocBStr(XMLNS_ROSTER); });
+  return kapi::Guard([&] { kapi::Return(XMLNS_ROSTER, value); });
 }
 
 HRESULT TJabberRosterHandler::OnExecute(IJabberPacket* packet) {

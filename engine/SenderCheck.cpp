@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "Escape.h"
 #include "Interop.h"
+#include "kapi/XmlEscape.h"
 
 namespace stanzer {
 
@@ -19,8 +19,8 @@ std::u16string CaseFolded(std::u16string_view text) {
 std::u16string Folded(IJID* jid) {
   if (!jid) return {};
   if (!FromVariantBool(ReadValue(jid, &IJID::Validate))) return JIDText(jid);
-  auto folded = CaseFolded(XMLUnescape(Read(jid, &IJID::get_Base)));
-  if (auto resource = Read(jid, &IJID::get_Resource); !resource.empty()) folded += u"/" + XMLUnescape(resource);
+  auto folded = CaseFolded(kapi::XMLUnescape(Read(jid, &IJID::get_Base)));
+  if (auto resource = Read(jid, &IJID::get_Resource); !resource.empty()) folded += u"/" + kapi::XMLUnescape(resource);
   return folded;
 }
 
@@ -28,8 +28,8 @@ std::u16string Folded(IJID* jid) {
 
 AccountAddresses AccountAddressesOf(IJID* account) {
   if (!account || !FromVariantBool(ReadValue(account, &IJID::Validate))) return {};
-  return {CaseFolded(XMLUnescape(Read(account, &IJID::get_Base))), Folded(account),
-          CaseFolded(XMLUnescape(Read(account, &IJID::get_Server)))};
+  return {CaseFolded(kapi::XMLUnescape(Read(account, &IJID::get_Base))), Folded(account),
+          CaseFolded(kapi::XMLUnescape(Read(account, &IJID::get_Server)))};
 }
 
 bool IsFromServer(IJID* from, const AccountAddresses& account) {

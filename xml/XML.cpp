@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "XMLUtils.h"
+#include "kapi/XmlEscape.h"
 
 namespace kxml {
 
@@ -449,7 +449,7 @@ TXMLElement::~TXMLElement() {
   t_listsToRelease = nullptr;
 }
 
-std::u16string TXMLElement::Text() const { return XMLUnescape(std::u16string_view(Content())); }
+std::u16string TXMLElement::Text() const { return kapi::XMLUnescape(std::u16string_view(Content())); }
 
 void TXMLElement::SetContent(std::u16string content) {
   content_ = std::move(content);
@@ -458,7 +458,7 @@ void TXMLElement::SetContent(std::u16string content) {
   pendingRef_.clear();
 }
 
-void TXMLElement::SetText(std::u16string_view text) { SetContent(XMLEscape(text, true)); }
+void TXMLElement::SetText(std::u16string_view text) { SetContent(kapi::XMLEscape(text, true)); }
 
 void TXMLElement::SetInnerXML(std::u16string_view markup) {
   innerXML_.assign(markup);
@@ -493,13 +493,13 @@ void TXMLElement::AppendText(std::u16string_view text) {
     // The ampersand at the end of the text so far waits for its stretch to be decided.
     for (std::size_t i = 0; i < text.size() && pendingRef_.size() < 6; ++i) {
       pendingRef_.push_back(text[i]);
-      if (!IsPredefinedRefPrefix(std::u16string_view(pendingRef_))) break;
+      if (!kapi::IsPredefinedRefPrefix(std::u16string_view(pendingRef_))) break;
     }
     const std::u16string_view tail(pendingRef_);
-    if (IsPredefinedRefAt(tail, 0)) {
+    if (kapi::IsPredefinedRefAt(tail, 0)) {
       content_.erase(pendingAmpersand_ + 1, 4);  // "&amp;" becomes "&": it starts a reference
       pendingRef_.clear();
-    } else if (IsPredefinedRefPrefix(tail)) {
+    } else if (kapi::IsPredefinedRefPrefix(tail)) {
       content_.append(text);  // still undecided; all of it is plain letters
       return;
     } else {
@@ -512,15 +512,15 @@ void TXMLElement::AppendText(std::u16string_view text) {
   std::size_t undecided = std::u16string_view::npos;
   for (std::size_t i = text.size() > 5 ? text.size() - 5 : 0; i < text.size(); ++i)
     if (text[i] == u'&') undecided = i;
-  if (undecided != std::u16string_view::npos && !IsPredefinedRefPrefix(text.substr(undecided)))
+  if (undecided != std::u16string_view::npos && !kapi::IsPredefinedRefPrefix(text.substr(undecided)))
     undecided = std::u16string_view::npos;
   if (undecided == std::u16string_view::npos) {
-    AppendXMLEscaped(content_, text, true);
+    kapi::AppendXMLEscaped(content_, text, true);
     return;
   }
-  AppendXMLEscaped(content_, text.substr(0, undecided), true);
+  kapi::AppendXMLEscaped(content_, text.substr(0, undecided), true);
   pendingAmpersand_ = content_.size();
-  AppendXMLEscaped(content_, text.substr(undecided), true);
+  kapi::AppendXMLEscaped(content_, text.substr(undecided), true);
   pendingRef_.assign(text.substr(undecided));
 }
 

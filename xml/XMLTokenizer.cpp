@@ -20,16 +20,6 @@ bool IsNameStart(char16_t c) {
 // Ends a tag or attribute name.
 bool EndsName(char16_t c) { return IsBlank(c) || c == u'>' || c == u'/' || c == u'<' || c == u'='; }
 
-void AppendCodePoint(std::u16string& out, std::uint32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
 // Decodes the reference starting at raw[i] == '&'. Returns its length, or 0 when the text
 // there is not a reference we know (it is then kept as written).
 std::size_t DecodeReference(std::u16string_view raw, std::size_t i, std::u16string& out) {
@@ -59,7 +49,7 @@ std::size_t DecodeReference(std::u16string_view raw, std::size_t i, std::u16stri
     }
     if (p == digitsBegin || p >= rest.size() || rest[p] != u';') return 0;
     if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    AppendCodePoint(out, value);
+    kapi::AppendUtf16(out, value);
     return p + 1;
   }
   for (const auto& named : kNamed) {

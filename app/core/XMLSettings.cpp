@@ -20,7 +20,7 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-// Not the element model's escaping (xml/XMLUtils.h): that one keeps an ampersand starting a
+// Not the element model's escaping (kapi/XmlEscape.h): that one keeps an ampersand starting a
 // predefined reference, so "&amp;" typed into a setting would read back as "&". Settings must
 // read back exactly what was stored, so every ampersand is escaped here, and the control
 // characters XML cannot carry are dropped rather than making the file unreadable.

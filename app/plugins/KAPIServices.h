@@ -157,6 +157,3 @@ class TKAPIServices final : public kapi::Object<IKAPIServices> {
 QString EstablishClientID();
 
 }  // namespace kestrum
-
-// The engine's tests still name the services object unqualified; they move with their next pass.
-using kestrum::TKAPIServices;

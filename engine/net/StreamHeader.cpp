@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "TransportError.h"
+#include "kapi/Utf.h"
 
 namespace stanzer::net {
 namespace {
@@ -12,24 +13,6 @@ namespace {
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  }
-}
 
 // Resolves the predefined entities and character references of an attribute value.
 std::string Unescape(std::string_view value) {
@@ -64,7 +47,7 @@ std::string Unescape(std::string_view value) {
       }
       if (digits.empty() || used != digits.size() || code == 0 || code > 0x10ffff)
         NotAStream("bad character reference in an attribute");
-      AppendUtf8(out, static_cast<std::uint32_t>(code));
+      kapi::AppendUtf8(out, static_cast<char32_t>(code));
     } else {
       NotAStream("unknown entity in an attribute");
     }
@@ -169,6 +152,8 @@ std::string BuildStreamHeader(std::string_view server, bool versioned) {
   const auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; };
   while (!server.empty() && isTrimmed(server.front())) server.remove_prefix(1);
   while (!server.empty() && isTrimmed(server.back())) server.remove_suffix(1);
+  // Not the element model's escaping (kapi/XmlEscape.h), which keeps an ampersand that starts a
+  // reference: the server name is plain text, so every ampersand is escaped.
   std::string to;
   for (char c : server) {
     switch (c) {

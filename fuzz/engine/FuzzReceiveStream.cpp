@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
   qputenv("XDG_DATA_HOME", home.path().toUtf8());
   static QCoreApplication app(*argc, *argv);
-  static auto services = kapi::Make<TKAPIServices>();
+  static auto services = kapi::Make<kestrum::TKAPIServices>();
   kapi::Check(services->RegisterClassFactory(kapi::Make<XMLFactory>().Get()));
   stanzer::SetServices(services.Get());
   qInstallMessageHandler(CheckMessage);

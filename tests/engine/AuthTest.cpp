@@ -43,8 +43,8 @@ TEST_F(Auth, BuiltInMethodsAreRegisteredPlainTextFirst) {
     kapi::Check(client->get_AuthMethods(i, method.Out()));
     std::int32_t strength = -1;
     kapi::Check(method->get_Strength(&strength));
-    methods.push_back(Str(method.Get(), &IJCAuthMethod::get_Name) + "|" + Str(method.Get(), &IJCAuthMethod::get_ID) +
-                      "|" + std::to_string(strength));
+    methods.push_back(kapi::ReadUtf8(method.Get(), &IJCAuthMethod::get_Name) + "|" +
+                      kapi::ReadUtf8(method.Get(), &IJCAuthMethod::get_ID) + "|" + std::to_string(strength));
   }
   EXPECT_THAT(methods,
               ElementsAre("Plain Text|Kestrum.Jabber.Auth.PlainText|0", "Digest|Kestrum.Jabber.Auth.Digest|10"));

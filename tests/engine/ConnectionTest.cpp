@@ -69,14 +69,14 @@ class Connection : public ScriptedConnection {
 TEST_F(Connection, OpensTheStreamWithoutDeclarationOrVersionAndTakesTheServersId) {
   Open("abc-123");
   EXPECT_EQ(server.Received(), kClientHeader);
-  EXPECT_EQ(Str(client.Get(), &IStanzer::get_StreamID), "abc-123");
+  EXPECT_EQ(kapi::ReadUtf8(client.Get(), &IStanzer::get_StreamID), "abc-123");
   EXPECT_TRUE(Connected());
-  EXPECT_EQ(Str(client.Get(), &IStanzer::get_LocalIP), "127.0.0.1");
+  EXPECT_EQ(kapi::ReadUtf8(client.Get(), &IStanzer::get_LocalIP), "127.0.0.1");
   ComPtr<IJabberObject> serverObject;
   kapi::Check(client->get_Server(serverObject.Out()));
   ComPtr<IJID> serverJID;
   kapi::Check(serverObject->get_JID(serverJID.Out()));
-  EXPECT_EQ(Str(serverJID.Get(), &IJID::ToString), "localhost");
+  EXPECT_EQ(kapi::ReadUtf8(serverJID.Get(), &IJID::ToString), "localhost");
 }
 
 TEST_F(Connection, ReceivedStanzasAreRoutedAndSentTextGoesOut) {
@@ -191,7 +191,7 @@ TEST_F(Connection, ForceDisconnectSendsNothingAndReportsNothing) {
   ASSERT_TRUE(second.WaitFor(kClientHeader));
   second.Send(FakeServer::Header("again"));
   ASSERT_TRUE(Until([&] { return recorder->events.size() == 2; }));
-  EXPECT_EQ(Str(client.Get(), &IStanzer::get_StreamID), "again");
+  EXPECT_EQ(kapi::ReadUtf8(client.Get(), &IStanzer::get_StreamID), "again");
 }
 
 TEST_F(Connection, ConnectWhileConnectedIsIgnored) {
@@ -199,7 +199,7 @@ TEST_F(Connection, ConnectWhileConnectedIsIgnored) {
   kapi::Check(client->Connect());
   ProcessEvents();
   EXPECT_TRUE(Connected());
-  EXPECT_EQ(Str(client.Get(), &IStanzer::get_StreamID), "first");
+  EXPECT_EQ(kapi::ReadUtf8(client.Get(), &IStanzer::get_StreamID), "first");
   EXPECT_THAT(recorder->events, ElementsAre("Connect"));
 }
 

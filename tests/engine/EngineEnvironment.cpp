@@ -32,7 +32,7 @@ class EngineEnvironment : public ::testing::Environment {
     qputenv("XDG_CONFIG_HOME", home_->path().toUtf8());
     qputenv("XDG_DATA_HOME", home_->path().toUtf8());
     qInstallMessageHandler(CaptureMessages);
-    services_ = kapi::Make<TKAPIServices>();
+    services_ = kapi::Make<kestrum::TKAPIServices>();
     services_->LoadComponents();
     instance = services_.Get();
   }
@@ -47,7 +47,7 @@ class EngineEnvironment : public ::testing::Environment {
  private:
   std::unique_ptr<QCoreApplication> app_;
   std::unique_ptr<QTemporaryDir> home_;
-  ComPtr<TKAPIServices> services_;
+  ComPtr<kestrum::TKAPIServices> services_;
 };
 
 IKAPIServices* EngineEnvironment::instance = nullptr;
@@ -116,26 +116,26 @@ HRESULT Recorder::OnText(BSTR text, std::int32_t direction) {
   return S_OK;
 }
 HRESULT Recorder::OnMessage(IJabberMessage* message) {
-  events.push_back("Message " + Str(message, &IJabberMessage::get_Body));
+  events.push_back("Message " + kapi::ReadUtf8(message, &IJabberMessage::get_Body));
   messages.emplace_back(message);
   return S_OK;
 }
 HRESULT Recorder::OnPresence(IJabberPresence* presence) {
   auto from = ComPtr<IJID>();
   kapi::Check(presence->get_FromJID(from.Out()));
-  events.push_back("Presence " + Str(from.Get(), &IJID::ToString));
+  events.push_back("Presence " + kapi::ReadUtf8(from.Get(), &IJID::ToString));
   presences.emplace_back(presence);
   return S_OK;
 }
 HRESULT Recorder::OnInfoQuery(IJabberInfoQuery* infoQuery) {
-  events.push_back("InfoQuery " + Str(infoQuery, &IJabberInfoQuery::get_NameSpace));
+  events.push_back("InfoQuery " + kapi::ReadUtf8(infoQuery, &IJabberInfoQuery::get_NameSpace));
   queries.emplace_back(infoQuery);
   return S_OK;
 }
 HRESULT Recorder::OnRosterItem(IJabberRosterItem* item) {
   ComPtr<IJID> jid;
   kapi::Check(item->get_JID(jid.Out()));
-  events.push_back("RosterItem " + Str(jid.Get(), &IJID::ToString));
+  events.push_back("RosterItem " + kapi::ReadUtf8(jid.Get(), &IJID::ToString));
   rosterItems.emplace_back(item);
   return S_OK;
 }

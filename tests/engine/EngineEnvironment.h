@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Kestrum_TLB.h"
+#include "kapi/Properties.h"
 
 namespace enginetest {
 
@@ -28,13 +29,6 @@ ComPtr<I> Create(const char16_t* id) {
 }
 
 std::string U8(std::u16string_view s);
-// String property read, checked: Str(jid, &IJID::ToString).
-template <class T, class C>
-std::string Str(T* object, HRESULT (C::*getter)(BSTR*)) {
-  BStr value;
-  kapi::Check((object->*getter)(value.Out()));
-  return value.Utf8();
-}
 ComPtr<IJID> MakeJID(const std::string& text);
 // Parses a complete stanza with the XML library.
 ComPtr<IXMLElement> ParseXML(const std::string& text);

@@ -28,11 +28,11 @@ class JIDParse : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(JIDParse, SplitsIntoEscapedPartsAndGivesThePlainAddress) {
   const auto& c = GetParam();
   auto jid = MakeJID(c.text);
-  EXPECT_EQ(Str(jid.Get(), &IJID::get_Username), c.username);
-  EXPECT_EQ(Str(jid.Get(), &IJID::get_Server), c.server);
-  EXPECT_EQ(Str(jid.Get(), &IJID::get_Resource), c.resource);
-  EXPECT_EQ(Str(jid.Get(), &IJID::get_Base), c.base);
-  EXPECT_EQ(Str(jid.Get(), &IJID::ToString), c.plain);
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::get_Username), c.username);
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::get_Server), c.server);
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::get_Resource), c.resource);
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::get_Base), c.base);
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::ToString), c.plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,8 +97,8 @@ TEST(JID, AssignToReparsesThePlainText) {
   auto source = MakeJID("a&b@server/r");
   auto dest = MakeJID("x@y");
   kapi::Check(source->AssignTo(dest.Get()));
-  EXPECT_EQ(Str(dest.Get(), &IJID::get_Username), "a&amp;b");
-  EXPECT_EQ(Str(dest.Get(), &IJID::ToString), "a&b@server/r");
+  EXPECT_EQ(kapi::ReadUtf8(dest.Get(), &IJID::get_Username), "a&amp;b");
+  EXPECT_EQ(kapi::ReadUtf8(dest.Get(), &IJID::ToString), "a&b@server/r");
 }
 
 struct ValidityCase {
@@ -127,12 +127,12 @@ TEST_P(JIDValidity, InvalidTextHasNoPartsAndShowsAsItCame) {
   kapi::Check(jid->Validate(&valid));
   EXPECT_EQ(FromVariantBool(valid), c.valid);
   if (c.valid) {
-    EXPECT_FALSE(Str(jid.Get(), &IJID::get_Server).empty());
+    EXPECT_FALSE(kapi::ReadUtf8(jid.Get(), &IJID::get_Server).empty());
     return;
   }
-  EXPECT_EQ(Str(jid.Get(), &IJID::ToString), c.text);
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::ToString), c.text);
   for (auto getter : {&IJID::get_Username, &IJID::get_Server, &IJID::get_Resource, &IJID::get_Base})
-    EXPECT_EQ(Str(jid.Get(), getter), "");
+    EXPECT_EQ(kapi::ReadUtf8(jid.Get(), getter), "");
 }
 
 std::string Repeat(const std::string& piece, std::size_t times) {

@@ -238,7 +238,7 @@ TEST_F(AfterPlain, BindsTheResourceTakesTheServersAddressAndOpensTheSession) {
   EXPECT_THAT(recorder->events, Contains("StepStatus Kestrum.Jabber.Auth 0"));
   ComPtr<IJID> jid;
   kapi::Check(client->get_JID(jid.Out()));
-  EXPECT_EQ(Str(jid.Get(), &IJID::ToString), "user@example.org/home-4711");
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::ToString), "user@example.org/home-4711");
 }
 
 TEST_F(AfterPlain, ABindErrorIsABadUsername) {
@@ -326,7 +326,7 @@ TEST_F(ModernLoginOnTheWire, ScramProvesThePasswordAndTheStreamRestarts) {
   server.Send(VersionedHeader("s2") +
               "<stream:features><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/></stream:features>");
   ASSERT_TRUE(ServerGot("<resource>home</resource>"));
-  EXPECT_EQ(Str(client.Get(), &IStanzer::get_StreamID), "s2");
+  EXPECT_EQ(kapi::ReadUtf8(client.Get(), &IStanzer::get_StreamID), "s2");
   // The password is never on the wire, not even encoded.
   EXPECT_THAT(server.Received(), Not(HasSubstr("cMOkc3N3b3Jk")));
 }

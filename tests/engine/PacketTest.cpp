@@ -7,7 +7,7 @@ std::string BuiltXML(IJabberPacket* packet) {
   kapi::Check(packet->BuildXML());
   ComPtr<IXMLElement> xml;
   kapi::Check(packet->get_XML(xml.Out()));
-  return Str(xml.Get(), &IXMLElement::get_XML);
+  return kapi::ReadUtf8(xml.Get(), &IXMLElement::get_XML);
 }
 
 template <class I>
@@ -18,16 +18,11 @@ ComPtr<I> Interpreted(const char16_t* id, const std::string& stanza) {
   return packet;
 }
 
-void SetString(IJabberMessage* m, HRESULT (IJabberMessage::*put)(BSTR), const std::string& v) {
-  auto text = BStr::FromUtf8(v);
-  kapi::Check((m->*put)(text.Get()));
-}
-
 TEST(MessageBuild, AttributesInOrderAndBody) {
   auto message = Create<IJabberMessage>(u"Kestrum.Jabber.Message");
   kapi::Check(message->put_ToJID(MakeJID("a@b").Get()));
-  SetString(message.Get(), &IJabberMessage::put_Body, "hi");
-  SetString(message.Get(), &IJabberMessage::put_PacketID, "x1");
+  kapi::WriteUtf8(message.Get(), &IJabberMessage::put_Body, "hi");
+  kapi::WriteUtf8(message.Get(), &IJabberMessage::put_PacketID, "x1");
   kapi::Check(message->put_MessageType(mtChat));
   EXPECT_EQ(BuiltXML(message.Get()), R"(<message to="a@b" id="x1" type="chat"><body>hi</body></message>)");
 }
@@ -56,19 +51,19 @@ INSTANTIATE_TEST_SUITE_P(
         MessageBuildCase{"AllEventsWithID",
                          [](IJabberMessage* m) {
                            kapi::Check(m->put_Events(15));
-                           SetString(m, &IJabberMessage::put_EventsID, "m7");
+                           kapi::WriteUtf8(m, &IJabberMessage::put_EventsID, "m7");
                          },
                          R"(<message type="normal"><x xmlns="jabber:x:event"><id>m7</id><offline/><delivered/>)"
                          R"(<displayed/><composing/></x></message>)"},
         MessageBuildCase{"UrlWithoutDescription",
-                         [](IJabberMessage* m) { SetString(m, &IJabberMessage::put_URL, "http://h/f"); },
+                         [](IJabberMessage* m) { kapi::WriteUtf8(m, &IJabberMessage::put_URL, "http://h/f"); },
                          R"(<message type="normal"><x xmlns="jabber:x:oob"><url>http://h/f</url>)"
                          R"(<description/></x></message>)"},
         MessageBuildCase{
             "XhtmlVerbatimAndEscapedBody",
             [](IJabberMessage* m) {
-              SetString(m, &IJabberMessage::put_Body, "a<b & ü");
-              SetString(m, &IJabberMessage::put_XHTML, "<body><b>x</b></body>");
+              kapi::WriteUtf8(m, &IJabberMessage::put_Body, "a<b & ü");
+              kapi::WriteUtf8(m, &IJabberMessage::put_XHTML, "<body><b>x</b></body>");
               kapi::Check(m->put_MessageType(mtHeadline));
             },
             R"(<message type="headline"><body>a&lt;b &amp; ü</body>)"
@@ -83,16 +78,16 @@ TEST(MessageInterpret, ReadsPartsXhtmlAndExtensions) {
       "<p>x</p></body></html>"
       "<x xmlns='jabber:x:event'><id>7</id><composing/><offline/></x>"
       "<x xmlns='jabber:x:oob'><url>http://u</url><description>d</description></x></message>");
-  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_Body), "Grüße 😀");
-  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_Subject), "s");
-  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_XHTML),
+  EXPECT_EQ(kapi::ReadUtf8(message.Get(), &IJabberMessage::get_Body), "Grüße 😀");
+  EXPECT_EQ(kapi::ReadUtf8(message.Get(), &IJabberMessage::get_Subject), "s");
+  EXPECT_EQ(kapi::ReadUtf8(message.Get(), &IJabberMessage::get_XHTML),
             R"(<body xmlns="http://www.w3.org/1999/xhtml"><p>x</p></body>)");
   std::int32_t events = 0;
   kapi::Check(message->get_Events(&events));
   EXPECT_EQ(events, jmeComposing | jmeOffline);
-  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_EventsID), "7");
-  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_URL), "http://u");
-  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_Description), "d");
+  EXPECT_EQ(kapi::ReadUtf8(message.Get(), &IJabberMessage::get_EventsID), "7");
+  EXPECT_EQ(kapi::ReadUtf8(message.Get(), &IJabberMessage::get_URL), "http://u");
+  EXPECT_EQ(kapi::ReadUtf8(message.Get(), &IJabberMessage::get_Description), "d");
   ComPtr<IXMLElementList> extensions;
   kapi::Check(message->get_Extensions(extensions.Out()));
   std::int32_t count = 0;
@@ -107,7 +102,7 @@ TEST(MessageInterpret, PlainBodyXhtmlAndErrorType) {
   auto message = Interpreted<IJabberMessage>(
       u"Kestrum.Jabber.Message",
       "<message type='error' id='1'><html xmlns='http://jabber.org/protocol/xhtml-im'><body>x</body></html></message>");
-  EXPECT_EQ(Str(message.Get(), &IJabberMessage::get_XHTML), "<body>x</body>");
+  EXPECT_EQ(kapi::ReadUtf8(message.Get(), &IJabberMessage::get_XHTML), "<body>x</body>");
   JabberPacketType packetType = pktGet;
   kapi::Check(message->get_PacketType(&packetType));
   EXPECT_EQ(packetType, pktError);
@@ -153,7 +148,7 @@ TEST_P(PresenceInterpret, ReadsTypeShowAndError) {
   std::int32_t code = -1;
   kapi::Check(presence->get_ErrorCode(&code));
   EXPECT_EQ(code, c.errorCode);
-  EXPECT_EQ(Str(presence.Get(), &IJabberPresence::get_ErrorMessage), c.errorMessage);
+  EXPECT_EQ(kapi::ReadUtf8(presence.Get(), &IJabberPresence::get_ErrorMessage), c.errorMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,10 +176,10 @@ TEST(PresenceAssign, CopiesFieldsAndMarksPriority) {
   ComPtr<IJID> from, sourceFrom;
   kapi::Check(dest->get_FromJID(from.Out()));
   kapi::Check(source->get_FromJID(sourceFrom.Out()));
-  EXPECT_EQ(Str(from.Get(), &IJID::ToString), "a@b/r");
+  EXPECT_EQ(kapi::ReadUtf8(from.Get(), &IJID::ToString), "a@b/r");
   EXPECT_NE(from.Get(), sourceFrom.Get());  // a new JID, not shared
-  EXPECT_EQ(Str(dest.Get(), &IJabberPresence::get_Status), "st");
-  EXPECT_EQ(Str(dest.Get(), &IJabberPacket::get_PacketID), "p");
+  EXPECT_EQ(kapi::ReadUtf8(dest.Get(), &IJabberPresence::get_Status), "st");
+  EXPECT_EQ(kapi::ReadUtf8(dest.Get(), &IJabberPacket::get_PacketID), "p");
   // The priority counts as given on the copy.
   EXPECT_EQ(BuiltXML(dest.Get()), R"(<presence from="a@b/r" id="p" type="available"><show>xa</show>)"
                                   R"(<status>st</status><priority>0</priority></presence>)");
@@ -201,11 +196,11 @@ TEST(InfoQuery, BuildsQueryAndReadsFirstChild) {
 
   auto answer = Interpreted<IJabberInfoQuery>(u"Kestrum.Jabber.InfoQuery",
                                               "<iq type='result' id='3'><vCard xmlns='vcard-temp'/></iq>");
-  EXPECT_EQ(Str(answer.Get(), &IJabberInfoQuery::get_QueryTagName), "vCard");
-  EXPECT_EQ(Str(answer.Get(), &IJabberInfoQuery::get_NameSpace), "vcard-temp");
+  EXPECT_EQ(kapi::ReadUtf8(answer.Get(), &IJabberInfoQuery::get_QueryTagName), "vCard");
+  EXPECT_EQ(kapi::ReadUtf8(answer.Get(), &IJabberInfoQuery::get_NameSpace), "vcard-temp");
   ComPtr<IXMLElement> query;
   kapi::Check(answer->get_QueryTag(query.Out()));
-  EXPECT_EQ(Str(query.Get(), &IXMLElement::get_Name), "vCard");
+  EXPECT_EQ(kapi::ReadUtf8(query.Get(), &IXMLElement::get_Name), "vCard");
 }
 
 }  // namespace

@@ -60,13 +60,13 @@ TEST_F(RosterFlow, LoginRunsStepsInOrderAndFillsTheRoster) {
                           "ProcedureComplete", "RosterItem a@b", "RosterItem c@d"));
   ASSERT_EQ(Count(), 2);
   auto a = Find("a@b");
-  EXPECT_EQ(Str(a.Get(), &IJabberObject::get_Name), "A");
-  EXPECT_EQ(Str(a.Get(), &IJabberRosterItem::get_Group), "Friends");
+  EXPECT_EQ(kapi::ReadUtf8(a.Get(), &IJabberObject::get_Name), "A");
+  EXPECT_EQ(kapi::ReadUtf8(a.Get(), &IJabberRosterItem::get_Group), "Friends");
   JabberSubscriptionType sub{};
   kapi::Check(a->get_Subscription(&sub));
   EXPECT_EQ(sub, subBoth);
   auto c = Find("c@d");
-  EXPECT_EQ(Str(c.Get(), &IJabberObject::get_Name), "c@d");
+  EXPECT_EQ(kapi::ReadUtf8(c.Get(), &IJabberObject::get_Name), "c@d");
   kapi::Check(c->get_Subscription(&sub));
   EXPECT_EQ(sub, subTo);
   // A second answer with the same id is not reported to the finished request.
@@ -85,7 +85,7 @@ TEST_F(RosterFlow, PushesUpdateRemoveAndKeepUnknownSubscription) {
   auto c = Find("c@d");
   ComPtr<IJID> jid;
   kapi::Check(c->get_JID(jid.Out()));
-  EXPECT_EQ(Str(jid.Get(), &IJID::ToString), "c@d/home");
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::ToString), "c@d/home");
   JabberSubscriptionType sub{};
   kapi::Check(c->get_Subscription(&sub));
   EXPECT_EQ(sub, subTo);
@@ -109,7 +109,7 @@ TEST_F(RosterFlow, PresencesUpdateItemsButSubscriptionsDoNot) {
   JabberPresenceType type{};
   kapi::Check(presence->get_PresType(&type));
   EXPECT_EQ(type, presAvailable);
-  EXPECT_EQ(Str(presence.Get(), &IJabberPresence::get_Status), "lunch");
+  EXPECT_EQ(kapi::ReadUtf8(presence.Get(), &IJabberPresence::get_Status), "lunch");
   EXPECT_NE(presence.Get(), static_cast<IJabberPresence*>(recorder->presences.back().Get()));  // a copy
 
   Receive("<presence from='a@b' type='subscribe'/>");

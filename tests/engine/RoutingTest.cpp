@@ -25,8 +25,8 @@ TEST_F(Routing, NonAsciiTextSurvivesBothWays) {
   ASSERT_EQ(recorder->messages.size(), 1u);
   ComPtr<IJID> from;
   kapi::Check(recorder->messages[0]->get_FromJID(from.Out()));
-  EXPECT_EQ(Str(from.Get(), &IJID::ToString), "jürgen@exämple.org");
-  EXPECT_EQ(Str(recorder->messages[0].Get(), &IJabberMessage::get_Body), "Grüße 😀");
+  EXPECT_EQ(kapi::ReadUtf8(from.Get(), &IJID::ToString), "jürgen@exämple.org");
+  EXPECT_EQ(kapi::ReadUtf8(recorder->messages[0].Get(), &IJabberMessage::get_Body), "Grüße 😀");
 
   auto reply = Create<IJabberMessage>(u"Kestrum.Jabber.Message");
   kapi::Check(reply->put_ToJID(from.Get()));
@@ -95,7 +95,7 @@ TEST_F(Routing, PacketIDsCountFromZeroWithPrefixAndResetOnDisconnect) {
   kapi::Check(client->put_IDPrefix(prefix.Get()));
   auto presence = Create<IJabberPresence>(u"Kestrum.Jabber.Presence");
   kapi::Check(client->SendPacket(presence.Get()));
-  EXPECT_EQ(Str(presence.Get(), &IJabberPacket::get_PacketID), "k0");
+  EXPECT_EQ(kapi::ReadUtf8(presence.Get(), &IJabberPacket::get_PacketID), "k0");
   BStr next;
   kapi::Check(client->GetNextPacketID(next.Out()));
   EXPECT_EQ(next.Utf8(), "k1");
@@ -107,7 +107,7 @@ TEST_F(Routing, PacketIDsCountFromZeroWithPrefixAndResetOnDisconnect) {
   ASSERT_EQ(handlers, 2);  // the roster handler of the new roster, and the ping handler
   ComPtr<INSHandler> ping;
   kapi::Check(client->get_NSHandlers(1, ping.Out()));
-  EXPECT_EQ(Str(ping.Get(), &INSHandler::get_NameSpace), "urn:xmpp:ping");
+  EXPECT_EQ(kapi::ReadUtf8(ping.Get(), &INSHandler::get_NameSpace), "urn:xmpp:ping");
 }
 
 TEST_F(Routing, NotifierRegistrationAndRemoval) {

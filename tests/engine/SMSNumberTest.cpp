@@ -15,18 +15,18 @@ TEST(SMSNumber, NewNumberIsEmpty) {
   VARIANT_BOOL empty = VARIANT_FALSE;
   kapi::Check(sms->Empty(&empty));
   EXPECT_TRUE(FromVariantBool(empty));
-  EXPECT_EQ(Str(sms.Get(), &ISMSNumber::ToString), "");
-  EXPECT_EQ(Str(sms.Get(), &ISMSNumber::Value), "");
+  EXPECT_EQ(kapi::ReadUtf8(sms.Get(), &ISMSNumber::ToString), "");
+  EXPECT_EQ(kapi::ReadUtf8(sms.Get(), &ISMSNumber::Value), "");
 }
 
 TEST(SMSNumber, ParseOnceThenKeeps) {
   auto sms = Number(u"1", u"23", u"45");
-  EXPECT_EQ(Str(sms.Get(), &ISMSNumber::ToString), "+1 23-45");
-  EXPECT_EQ(Str(sms.Get(), &ISMSNumber::Value), "12345");
+  EXPECT_EQ(kapi::ReadUtf8(sms.Get(), &ISMSNumber::ToString), "+1 23-45");
+  EXPECT_EQ(kapi::ReadUtf8(sms.Get(), &ISMSNumber::Value), "12345");
   BStr c(u"1"), a(u"2"), n(u"3");
   kapi::Check(sms->Parse(c.Get(), a.Get(), n.Get()));
-  EXPECT_EQ(Str(sms.Get(), &ISMSNumber::ToString), "+1 23-45");
-  EXPECT_EQ(Str(sms.Get(), &ISMSNumber::Area), "23");
+  EXPECT_EQ(kapi::ReadUtf8(sms.Get(), &ISMSNumber::ToString), "+1 23-45");
+  EXPECT_EQ(kapi::ReadUtf8(sms.Get(), &ISMSNumber::Area), "23");
 }
 
 TEST(SMSNumber, CompareMatchesEachPart) {

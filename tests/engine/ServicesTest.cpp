@@ -25,9 +25,9 @@ TEST_F(Services_, AgentsBecomeServiceObjectsOfTheServer) {
   kapi::Check(children->get_Items(0, service.Out()));
   ComPtr<IJID> jid;
   kapi::Check(service->get_JID(jid.Out()));
-  EXPECT_EQ(Str(jid.Get(), &IJID::ToString), "icq.server");
-  EXPECT_EQ(Str(service.Get(), &IJabberObject::get_Name), "ICQ");
-  EXPECT_EQ(Str(service.Get(), &IJabberObject::get_SubType), "icq");
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::ToString), "icq.server");
+  EXPECT_EQ(kapi::ReadUtf8(service.Get(), &IJabberObject::get_Name), "ICQ");
+  EXPECT_EQ(kapi::ReadUtf8(service.Get(), &IJabberObject::get_SubType), "icq");
   JabberObjectType type{};
   kapi::Check(service->get_ObType(&type));
   EXPECT_EQ(type, otService);

@@ -63,7 +63,7 @@ TEST_F(Stream, StanzaSplitInsideMarkupArrivesOnceComplete) {
 TEST_F(Stream, CDataIsText) {
   Receive("<message><body>A<![CDATA[<b>&]]>Z</body></message>");
   ASSERT_EQ(recorder->messages.size(), 1u);
-  EXPECT_EQ(Str(recorder->messages[0].Get(), &IJabberMessage::get_Body), "A<b>&Z");
+  EXPECT_EQ(kapi::ReadUtf8(recorder->messages[0].Get(), &IJabberMessage::get_Body), "A<b>&Z");
 }
 
 struct BrokenCase {
@@ -204,7 +204,7 @@ TEST_P(Limits, PassingALimitEndsTheStreamWithPolicyViolation) {
   const auto& c = GetParam();
   auto limits = client.As<IJCLimitSupport>();
   ASSERT_TRUE(limits);
-  kapi::Check((limits.Get()->*c.put)(c.limit));
+  kapi::WriteValue(limits.Get(), c.put, c.limit);
   Receive(c.withinLimit);
   ASSERT_EQ(recorder->messages.size(), 1u);
   EXPECT_TRUE(TakeSent().empty());

@@ -93,7 +93,7 @@ TEST_F(Account, AStrangerCanNeitherAddNorRenameContacts) {
       "<iq type='set' id='a2' from='mallory@evil.example'><query xmlns='jabber:iq:roster'>"
       "<item jid='friend@example.org' name='Mallory' subscription='both'/></query></iq>");
   EXPECT_FALSE(Find("mallory@evil.example"));
-  EXPECT_EQ(Str(Find("friend@example.org").Get(), &IJabberObject::get_Name), "Friend");
+  EXPECT_EQ(kapi::ReadUtf8(Find("friend@example.org").Get(), &IJabberObject::get_Name), "Friend");
   EXPECT_THAT(TakeSent(),
               ElementsAre(ErrorReply("mallory@evil.example", "a1"), ErrorReply("mallory@evil.example", "a2")));
 }

@@ -1,6 +1,6 @@
-// Text escaping of the element model, also used for JIDs and the rich-text converter.
-// The routines look only at ASCII characters, so they give the same result on UTF-8 bytes
-// and on UTF-16 units, and every other character passes through untouched.
+// Text escaping of the element model, shared by the XML library and the engine's JIDs so both
+// hold the same escaped form. The routines look only at ASCII characters, so they give the same
+// result on UTF-8 bytes and on UTF-16 units, and every other character passes through untouched.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace kxml {
+namespace kapi {
 
-namespace detail {
+namespace xmlescape {
 
 template <class C>
 bool HasAsciiAt(std::basic_string_view<C> text, std::size_t pos, std::string_view ascii) {
@@ -32,23 +32,23 @@ void AppendAscii(std::basic_string<C>& out, std::string_view ascii) {
 
 inline constexpr std::string_view kPredefinedRefs[] = {"&amp;", "&quot;", "&apos;", "&lt;", "&gt;"};
 
-}  // namespace detail
+}  // namespace xmlescape
 
 // True when one of the five predefined entity references starts at pos. Because their names
 // hold no blank or semicolon, this is the same as "the stretch from the ampersand to the next
 // blank or semicolon is a reference", without scanning further than six characters.
 template <class C>
 bool IsPredefinedRefAt(std::basic_string_view<C> text, std::size_t pos) {
-  for (std::string_view ref : detail::kPredefinedRefs)
-    if (detail::HasAsciiAt(text, pos, ref)) return true;
+  for (std::string_view ref : xmlescape::kPredefinedRefs)
+    if (xmlescape::HasAsciiAt(text, pos, ref)) return true;
   return false;
 }
 
 // True when text (starting with an ampersand) could still grow into a predefined reference.
 template <class C>
 bool IsPredefinedRefPrefix(std::basic_string_view<C> text) {
-  for (std::string_view ref : detail::kPredefinedRefs)
-    if (text.size() < ref.size() && detail::HasAsciiAt(text, 0, ref.substr(0, text.size()))) return true;
+  for (std::string_view ref : xmlescape::kPredefinedRefs)
+    if (text.size() < ref.size() && xmlescape::HasAsciiAt(text, 0, ref.substr(0, text.size()))) return true;
   return false;
 }
 
@@ -81,7 +81,7 @@ void AppendXMLEscaped(std::basic_string<C>& out, std::basic_string_view<C> text,
         continue;
     }
     out.append(text.data() + run, i - run);
-    detail::AppendAscii(out, replacement);
+    xmlescape::AppendAscii(out, replacement);
     run = i + 1;
   }
   out.append(text.data() + run, text.size() - run);
@@ -124,15 +124,15 @@ std::basic_string<C> XMLUnescape(std::basic_string_view<C> text) {
       i = semi + 1;
     }
     if (!usable) continue;
-    if (detail::EqualsAscii(name, "amp"))
+    if (xmlescape::EqualsAscii(name, "amp"))
       out.push_back(C('&'));
-    else if (detail::EqualsAscii(name, "quot"))
+    else if (xmlescape::EqualsAscii(name, "quot"))
       out.push_back(C('"'));
-    else if (detail::EqualsAscii(name, "apos"))
+    else if (xmlescape::EqualsAscii(name, "apos"))
       out.push_back(C('\''));
-    else if (detail::EqualsAscii(name, "lt"))
+    else if (xmlescape::EqualsAscii(name, "lt"))
       out.push_back(C('<'));
-    else if (detail::EqualsAscii(name, "gt"))
+    else if (xmlescape::EqualsAscii(name, "gt"))
       out.push_back(C('>'));
   }
   return out;
@@ -147,4 +147,4 @@ inline std::u16string XMLEscape(std::u16string_view text, bool escapeApostrophes
 inline std::string XMLUnescape(std::string_view text) { return XMLUnescape<char>(text); }
 inline std::u16string XMLUnescape(std::u16string_view text) { return XMLUnescape<char16_t>(text); }
 
-}  // namespace kxml
+}  // namespace kapi
