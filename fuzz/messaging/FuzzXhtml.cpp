@@ -12,6 +12,9 @@
 #include "messaging/XhtmlReader.h"
 #include "messaging/XhtmlWriter.h"
 
+// Qt's font set-up leaves fontconfig's caches allocated at exit; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // Fonts need an application object; no window is ever made.
   qputenv("QT_QPA_PLATFORM", "offscreen");
