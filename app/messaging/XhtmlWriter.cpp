@@ -106,17 +106,20 @@ class Writer {
     if (!style.bold) CloseDownToFirst(u"strong");
     if (!style.italic) CloseDownToFirst(u"em");
     FlushBreaks();
-    if (style.bold && !IsOpen(u"strong")) Open(QStringLiteral("strong"));
-    if (style.italic && !IsOpen(u"em")) Open(QStringLiteral("em"));
+    // The span first: closing one closes what was opened inside it.
     if (style.span != OpenSpan()) {
       CloseDownToLast(u"span");
       if (style.span != plain_) {
+        if (style.bold && !IsOpen(u"strong")) Open(QStringLiteral("strong"));
+        if (style.italic && !IsOpen(u"em")) Open(QStringLiteral("em"));
         Open(QStringLiteral("span"), style.span);
         // Inside the span the emphasis is opened again, so each span is complete by itself.
         if (style.bold) Open(QStringLiteral("strong"));
         if (style.italic) Open(QStringLiteral("em"));
       }
     }
+    if (style.bold && !IsOpen(u"strong")) Open(QStringLiteral("strong"));
+    if (style.italic && !IsOpen(u"em")) Open(QStringLiteral("em"));
     out_ += EscapeXml(text);
   }
 
