@@ -25,7 +25,12 @@ template <class V, class T>
 requires(!std::is_pointer_v<T>) void Return(V&& value, T* out) { OutSlot(out) = std::forward<V>(value); }
 
 // A string, as a new BSTR the caller owns.
-inline void Return(std::u16string_view text, BSTR* out) { OutSlot(out) = AllocBStr(text); }
+inline void Return(std::u16string_view text, BSTR* out) {
+  // The slot first: the right side of an assignment runs before its left, and a string made
+  // for a nil slot would be lost.
+  auto& slot = OutSlot(out);
+  slot = AllocBStr(text);
+}
 // A borrowed BSTR would be handed out without a copy of its own; pass View(s) instead.
 template <class S>
 requires std::is_same_v<S, BSTR>

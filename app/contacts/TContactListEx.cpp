@@ -125,11 +125,17 @@ TContactNodeData* TContactListEx::FindGroup(const TContactNodeData* header, cons
   return groups_.value(InfoKey(name, header == onlineHeader_), nullptr);
 }
 
-bool TContactListEx::StillHere(const TContactNodeData* node) const {
-  if (node == nullptr) return false;
-  if (node->kind == NodeKind::Group) return groups_.value(InfoKey(node->caption, node->online)) == node;
-  if (node->kind == NodeKind::Contact) return byFull_.value(node->fullKey, nullptr) == node;
-  return false;
+TContactListEx::NodeMark TContactListEx::Mark(const TContactNodeData* node) const {
+  if (node == nullptr) return {};
+  if (node->kind == NodeKind::Group) return {node, true, InfoKey(node->caption, node->online)};
+  if (node->kind == NodeKind::Contact) return {node, false, node->fullKey};
+  return {};
+}
+
+bool TContactListEx::StillHere(const NodeMark& mark) const {
+  if (mark.node == nullptr) return false;
+  if (mark.group) return groups_.value(mark.key, nullptr) == mark.node;
+  return byFull_.value(mark.key, nullptr) == mark.node;
 }
 
 void TContactListEx::Reset() {
@@ -604,9 +610,11 @@ void TContactListEx::DropNode(TContactNodeData* dragged, TContactNodeData* targe
   }
   TContactNodeData* group = target->kind == NodeKind::Group ? target : target->parent;
   if (group != oldGroup) {
+    const auto draggedMark = Mark(dragged);
+    const auto targetMark = Mark(target);
     emit itemMoveGroup(dragged->item, group->caption);
     // The owner may have changed the rows while it handled the move.
-    if (!StillHere(dragged) || !StillHere(target)) {
+    if (!StillHere(draggedMark) || !StillHere(targetMark)) {
       ShowNonEmptyGroups();
       return;
     }

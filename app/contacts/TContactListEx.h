@@ -126,7 +126,15 @@ class TContactListEx : public QTreeView {
   void IndexContact(TContactNodeData* node);
   TContactNodeData* HeaderOf(const TContactNodeData* node) const;
   TContactNodeData* FindGroup(const TContactNodeData* header, const QString& name) const;
-  bool StillHere(const TContactNodeData* node) const;
+  // A row as its index knows it, taken before the owner may free it: checking it afterwards
+  // never touches the row itself.
+  struct NodeMark {
+    const TContactNodeData* node = nullptr;
+    bool group = false;
+    QString key;
+  };
+  NodeMark Mark(const TContactNodeData* node) const;
+  bool StillHere(const NodeMark& mark) const;
   void RefreshTree(TContactNodeData* node);
   bool IsOurDrag(const QDropEvent* event) const;
   TContactNodeData* DropTargetAt(const QPoint& pos) const;
