@@ -3,7 +3,8 @@
 # A throwaway ejabberd in DIR/ejabberd on free loopback ports, using DIR/ca (made by ca.sh).
 # "start" waits until both client ports accept, creates the accounts alice and bob (passwords
 # "alice-pass", "bob-pass") and writes DIR/ejabberd.env (EJABBERD_C2S_PORT, EJABBERD_TLS_PORT,
-# EJABBERD_HOST). A server that fails to start prints its log and fails.
+# EJABBERD_HOST). A server that fails to start prints its log and fails. KESTRUM_C2S_PORT=N puts
+# the plain client port on N instead of a free one (the program itself always connects to 5222).
 source "$(dirname "$0")/common.sh"
 [ $# -ge 2 ] || die "usage: ejabberd.sh start|stop|register|ctl DIR ..."
 cmd=$1
@@ -26,7 +27,7 @@ start)
   "$0" stop "$root" >/dev/null 2>&1 || true
   rm -rf "$dir"
   mkdir -p "$dir/spool" "$dir/logs"
-  c2s=$(free_port)
+  c2s=${KESTRUM_C2S_PORT:-$(free_port)}
   tls=$(free_port)
   dist=$(free_port)
   fill "$SERVERS_HOME/$name.yml.in" "$dir/ejabberd.yml" C2S_PORT="$c2s" TLS_PORT="$tls" CERT="$root/ca/server.pem"
