@@ -30,6 +30,19 @@ def parse(argv):
     return screenshots, scenario, options
 
 
+def _print_trees(ctx):
+    """What the scenario's programs showed when it failed, so a renamed control is easy to spot."""
+    from kestrum_e2e import ui
+
+    pids = {proc.pid for proc in ctx.processes}
+    try:
+        for app in ui.applications():
+            if app.get_process_id() in pids:
+                print("\n".join(ui.dump(app)))
+    except Exception as error:
+        print(f"no accessibility tree: {error}")
+
+
 def main():
     screenshots, scenario, options = parse(sys.argv[1:])
     if os.environ.get(desktop.SESSION_MARK) != "1":
@@ -47,6 +60,7 @@ def main():
     except Exception:
         failed = True
         traceback.print_exc()
+        _print_trees(ctx)
     finally:
         try:
             print("screenshot:", ctx.screenshot("-failed" if failed else ""))

@@ -22,6 +22,19 @@ class DemoContact(slixmpp.ClientXMPP):
         self.roster.auto_subscribe = True
         self.add_event_handler("session_start", self.start)
         self.add_event_handler("message", self.answer)
+        # A server that went away and came back finds the contacts online again.
+        self.address = None
+        self.stopping = False
+        self.add_event_handler("disconnected", self.come_back)
+        self.add_event_handler("connection_failed", self.come_back)
+
+    def go_online(self, address):
+        self.address = address
+        self.connect(address)
+
+    def come_back(self, _event):
+        if not self.stopping:
+            self.loop.call_later(2, self.connect, self.address)
 
     async def start(self, _event):
         await self.get_roster()
@@ -42,7 +55,7 @@ async def run(host, port, ca_file, accounts):
     for jid, password in accounts:
         contact = DemoContact(jid, password, loop.create_future())
         contact.ca_certs = ca_file
-        contact.connect((host, port))
+        contact.go_online((host, port))
         contacts.append(contact)
     await asyncio.wait_for(asyncio.gather(*(c.ready for c in contacts)), 60)
     print("online", flush=True)
@@ -51,6 +64,7 @@ async def run(host, port, ca_file, accounts):
         loop.add_signal_handler(signum, lambda: stop.done() or stop.set_result(True))
     await stop
     for contact in contacts:
+        contact.stopping = True
         contact.disconnect()
     await asyncio.gather(*(c.disconnected for c in contacts))
 
