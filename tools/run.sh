@@ -35,6 +35,8 @@ fi
 cmake --build --preset default --target kestrum kestrum-demo-profile kestrum_data Stanzer KestrumXML >&2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-demo.XXXXXX")
+# As root the server runs as the ejabberd user, which must pass through to its folder.
+[ "$(id -u)" -eq 0 ] && chmod 755 "$work"
 cleanup() {
   "$root/tools/demo/demo-server.sh" stop "$work/server" >/dev/null 2>&1 || true
   rm -rf "$work"
