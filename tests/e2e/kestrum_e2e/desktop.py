@@ -54,6 +54,8 @@ def run_in_session(argv):
 def start_accessibility_bus():
     """Starts the accessibility bus on the session bus and turns accessibility on for the Qt
     programs started after this. Returns the launcher process."""
+    # On the virtual X display, whatever platform the caller's environment asked for.
+    os.environ["QT_QPA_PLATFORM"] = "xcb"
     os.environ["QT_ACCESSIBILITY"] = "1"
     os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     os.environ["NO_AT_BRIDGE"] = "0"
