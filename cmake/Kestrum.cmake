@@ -8,7 +8,7 @@ find_package(GTest REQUIRED)
 set_property(GLOBAL PROPERTY KESTRUM_COMPONENTS "")
 function(kestrum_component target progid name description)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  set_property(GLOBAL APPEND PROPERTY KESTRUM_COMPONENTS "${progid}|${name}|${description}|$<TARGET_FILE:${target}>")
+  set_property(GLOBAL APPEND PROPERTY KESTRUM_COMPONENTS "${progid}|${name}|${description}|${target}")
 endfunction()
 
 # Quotes a value the way QSettings writes strings in INI files, so that commas and other
@@ -22,16 +22,26 @@ endfunction()
 # kestrum_write_machine_hive()
 # Writes the machine hive of the build tree (KESTRUM_MACHINE_HIVE) with one entry per
 # component library under "Software\Kestrum\Components", in the layout QSettings writes
-# (section [Software], backslash-separated subkeys). Name and description must not hold "|".
+# (section [Software], backslash-separated subkeys), and the hive an installation gets
+# (KESTRUM_INSTALL_MACHINE_HIVE), which names each library relative to the hive's folder
+# (<prefix>/etc/Kestrum -> <prefix>/lib), so the installed tree can be moved. Name and
+# description must not hold "|".
 function(kestrum_write_machine_hive)
+  _kestrum_write_hive(${KESTRUM_MACHINE_HIVE} "this build tree" "$<TARGET_FILE:@>")
+  _kestrum_write_hive(${KESTRUM_INSTALL_MACHINE_HIVE} "an installation" "../../lib/$<TARGET_FILE_NAME:@>")
+endfunction()
+
+# Library is a generator expression with "@" standing for the component's target.
+function(_kestrum_write_hive file what library_pattern)
   get_property(components GLOBAL PROPERTY KESTRUM_COMPONENTS)
-  set(content "; Written by the build: the component libraries of this build tree.\n[Software]\n")
+  set(content "; Written by the build: the component libraries of ${what}.\n[Software]\n")
   foreach(entry IN LISTS components)
     string(REPLACE "|" ";" fields "${entry}")
     list(GET fields 0 progid)
     list(GET fields 1 name)
     list(GET fields 2 description)
-    list(GET fields 3 library)
+    list(GET fields 3 target)
+    string(REPLACE "@" "${target}" library "${library_pattern}")
     _kestrum_ini_string(name "${name}")
     _kestrum_ini_string(description "${description}")
     _kestrum_ini_string(library "${library}")
@@ -39,7 +49,7 @@ function(kestrum_write_machine_hive)
     string(APPEND content "${key}Name=${name}\n" "${key}Description=${description}\n" "${key}Visible=1\n"
            "${key}Removable=0\n" "${key}Library=${library}\n")
   endforeach()
-  file(GENERATE OUTPUT ${KESTRUM_MACHINE_HIVE} CONTENT "${content}")
+  file(GENERATE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
 # kestrum_export_headers(TARGET FOLDER)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# ejabberd.sh start DIR | stop DIR | register DIR USER PASSWORD | ctl DIR ARGS...
+# ejabberd.sh start DIR | stop DIR | resume DIR | register DIR USER PASSWORD | ctl DIR ARGS...
 # A throwaway ejabberd in DIR/ejabberd on free loopback ports, using DIR/ca (made by ca.sh).
 # "start" waits until both client ports accept, creates the accounts alice and bob (passwords
 # "alice-pass", "bob-pass") and writes DIR/ejabberd.env (EJABBERD_C2S_PORT, EJABBERD_TLS_PORT,
-# EJABBERD_HOST). A server that fails to start prints its log and fails.
+# EJABBERD_HOST). A server that fails to start prints its log and fails. KESTRUM_C2S_PORT=N puts
+# the plain client port on N instead of a free one (the program itself always connects to 5222).
 source "$(dirname "$0")/common.sh"
-[ $# -ge 2 ] || die "usage: ejabberd.sh start|stop|register|ctl DIR ..."
+[ $# -ge 2 ] || die "usage: ejabberd.sh start|stop|resume|register|ctl DIR ..."
 cmd=$1
 root=$(mkdir -p "$2" && cd "$2" && pwd)
 shift 2
@@ -26,7 +27,7 @@ start)
   "$0" stop "$root" >/dev/null 2>&1 || true
   rm -rf "$dir"
   mkdir -p "$dir/spool" "$dir/logs"
-  c2s=$(free_port)
+  c2s=${KESTRUM_C2S_PORT:-$(free_port)}
   tls=$(free_port)
   dist=$(free_port)
   fill "$SERVERS_HOME/$name.yml.in" "$dir/ejabberd.yml" C2S_PORT="$c2s" TLS_PORT="$tls" CERT="$root/ca/server.pem"
@@ -51,6 +52,21 @@ start)
   done
   printf '%s_HOST=localhost\n%s_C2S_PORT=%s\n%s_TLS_PORT=%s\n' "$prefix" "$prefix" "$c2s" "$prefix" "$tls" >"$root/$name.env"
   echo "ejabberd up: c2s $c2s, tls $tls (log $dir/logs)"
+  ;;
+resume)
+  # Starts the server of an earlier "start" again on the same ports with its accounts kept (a
+  # server that went away and came back).
+  [ -f "$dir/ejabberd.yml" ] || die "ejabberd.sh: nothing to resume in $dir"
+  c2s=$(sed -n 's/^  - port: //p' "$dir/ejabberd.yml" | sed -n 1p)
+  tls=$(sed -n 's/^  - port: //p' "$dir/ejabberd.yml" | sed -n 2p)
+  ctl foreground >>"$dir/logs/console.log" 2>&1 &
+  echo $! >"$dir/pid"
+  wait_port "$c2s" 90 "$(cat "$dir/pid")" || {
+    show_log "$dir/logs/console.log"
+    die "ejabberd did not start again"
+  }
+  printf '%s_HOST=localhost\n%s_C2S_PORT=%s\n%s_TLS_PORT=%s\n' "$prefix" "$prefix" "$c2s" "$prefix" "$tls" >"$root/$name.env"
+  echo "ejabberd up again: c2s $c2s"
   ;;
 stop)
   rm -f "$root/$name.env"

@@ -3,7 +3,8 @@
 # A throwaway Prosody in DIR/prosody on free loopback ports, using DIR/ca (made by ca.sh).
 # "start" waits until both client ports accept, creates the accounts alice and bob (passwords
 # "alice-pass", "bob-pass") and writes DIR/prosody.env (PROSODY_C2S_PORT, PROSODY_TLS_PORT,
-# PROSODY_HOST). A server that fails to start prints its log and fails.
+# PROSODY_HOST). A server that fails to start prints its log and fails. KESTRUM_C2S_PORT=N puts
+# the plain client port on N instead of a free one (the program itself always connects to 5222).
 source "$(dirname "$0")/common.sh"
 [ $# -ge 2 ] || die "usage: prosody.sh start|stop|register DIR ..."
 cmd=$1
@@ -23,7 +24,7 @@ start)
   "$0" stop "$root" >/dev/null 2>&1 || true
   rm -rf "$dir"
   mkdir -p "$dir/data" "$dir/certs"
-  c2s=$(free_port)
+  c2s=${KESTRUM_C2S_PORT:-$(free_port)}
   tls=$(free_port)
   fill "$SERVERS_HOME/$name.cfg.lua.in" "$dir/prosody.cfg.lua" DIR="$dir" C2S_PORT="$c2s" TLS_PORT="$tls" \
     CERT_DIR="$root/ca"

@@ -1,0 +1,1 @@
+"""End-to-end harness: programs under Xvfb, driven through the accessibility tree."""

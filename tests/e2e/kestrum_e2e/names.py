@@ -1,0 +1,31 @@
+"""The accessible names (window titles, control captions, notice texts) the scenarios of the
+program rely on, in one place. They are the English language file's texts and the captions
+of the designed windows; Qt drops the "&" of a mnemonic from an accessible name."""
+
+APP = "Kestrum"
+
+# The main window.
+MAIN_WINDOW = APP
+MAIN_MENU_XML_CONSOLE = "Show XML Console"
+
+# The account setup wizard (QWizard) and its pages.
+WIZARD = "Account Setup Wizard"
+WIZARD_NEW_ACCOUNT = "I want to create a new Jabber account"
+WIZARD_EXISTING_ACCOUNT_PREFIX = "I already have a"  # "... Jabber account", maybe with the app name
+WIZARD_SERVER = "Enter the address of the Jabber Server for which you want to create a new account:"
+WIZARD_NICKNAME = "I want to be known on the Jabber network as:"
+WIZARD_USERNAME = "I would like my User ID to be:"
+WIZARD_PASSWORD = "Account password:"
+WIZARD_CONFIRM = "Confirm password"
+WIZARD_EMAIL = "My Email address is:"
+WIZARD_NEXT = "Next >"
+WIZARD_FINISH = "Finish"
+
+# The pop-up notice window's texts.
+NOTICE_BAD_PASSWORD = "Login failed: the password is incorrect."
+
+# The second instance's message.
+ALREADY_RUNNING = APP + " is already running."
+
+# The XML console.
+XML_CONSOLE = "XML Console"

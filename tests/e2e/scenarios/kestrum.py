@@ -1,0 +1,208 @@
+"""The program as a user meets it, against the demo server (tools/demo/demo-server.sh) on
+127.0.0.1:5222. The names the scenarios look for are in kestrum_e2e/names.py."""
+import base64
+import os
+import secrets
+import stat
+import subprocess
+import tempfile
+
+from kestrum_e2e import names, ui
+from kestrum_e2e.kestrum import DemoServer, Program, count, settle, wait_session
+
+
+def _server(ctx):
+    return DemoServer(ctx.options["scripts"], ctx.options["server_dir"])
+
+
+def _logged_in_program(ctx):
+    server = _server(ctx)
+    program = Program(ctx, ctx.options["program"], server)
+    program.add_profile(server.user, server.host, server.password)
+    program.start()
+    wait_session(server, server.user)
+    program.main_window()
+    return server, program
+
+
+def _editable(node):
+    """The editable text of a field: the field itself, or the line edit of an editable combo box."""
+    try:
+        node.queryEditableText()
+        return node
+    except NotImplementedError:
+        return ui.find(node, role="text", timeout=2)
+
+
+def _fill(root, name, text):
+    ui.set_text(_editable(ui.find(root, name=name)), text)
+
+
+def _text_anywhere(app, predicate):
+    """A showing control of any window of app whose name or text satisfies predicate."""
+    for node in ui.find_all(app):
+        try:
+            if predicate(node.name or "") or (node.getRoleName() in ("text", "label") and predicate(ui.text_of(node))):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def first_start_shows_wizard(ctx):
+    """No settings at all: the wizard greets the user, and the program keeps its files in the
+    user's real folders (only HOME is set here, no XDG variable)."""
+    program = Program(ctx, ctx.options["program"])
+    for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "KESTRUM_USER_HIVE"):
+        program.env.pop(key)
+    program.start(extra_env={"XDG_CONFIG_HOME": "", "XDG_DATA_HOME": "", "XDG_CACHE_HOME": ""})
+    wizard = ui.window(program.app, names.WIZARD, timeout=30)
+    ui.find(wizard, name=names.WIZARD_NEW_ACCOUNT, role="radio button")
+    ui.find(wizard, name=lambda n: n.startswith(names.WIZARD_EXISTING_ACCOUNT_PREFIX), role="radio button")
+    ui.find(wizard, name=names.WIZARD_NEXT, role="push button")
+    assert os.path.isdir(os.path.join(program.home, ".local", "share", names.APP)), \
+        "the per-user folder is not under ~/.local/share"
+    ctx.screenshot()
+
+
+def existing_account_logs_in(ctx):
+    """A saved account with automatic connecting logs in at start-up; the server lists the
+    session."""
+    server, program = _logged_in_program(ctx)
+    sessions = server.session_of(server.user)
+    assert len(sessions) == 1, sessions
+    ctx.screenshot()
+
+
+def new_account_registered_in_band(ctx):
+    """The wizard creates an account on the server by in-band registration and logs in with it."""
+    server = _server(ctx)
+    program = Program(ctx, ctx.options["program"], server)
+    program.start()
+    user = "newbie" + secrets.token_hex(3)
+    password = "pw-" + secrets.token_hex(6)
+
+    wizard = ui.window(program.app, names.WIZARD, timeout=30)
+    ui.click(ui.find(wizard, name=names.WIZARD_NEW_ACCOUNT, role="radio button"))
+    ui.click(ui.find(wizard, name=names.WIZARD_NEXT, role="push button"))
+    _fill(wizard, names.WIZARD_SERVER, server.host)
+    ui.click(ui.find(wizard, name=names.WIZARD_NEXT, role="push button"))
+    _fill(wizard, names.WIZARD_NICKNAME, "New Bie")
+    _fill(wizard, names.WIZARD_USERNAME, user)
+    _fill(wizard, names.WIZARD_PASSWORD, password)
+    _fill(wizard, names.WIZARD_CONFIRM, password)
+    _fill(wizard, names.WIZARD_EMAIL, "newbie@example.org")
+    ui.click(ui.find(wizard, name=names.WIZARD_NEXT, role="push button"))
+
+    ui.wait_for(lambda: server.user_exists(user), 30, f"the account {user} on the server")
+    wait_session(server, user)
+    ctx.screenshot()
+
+
+def wrong_password_shows_notice_and_stays_off(ctx):
+    """A refused password is told to the user and not tried again by itself."""
+    server = _server(ctx)
+    program = Program(ctx, ctx.options["program"], server)
+    program.add_profile(server.user, server.host, "not-" + server.password)
+    failures = lambda: count(r"(?i)fail\w*[^\n]*auth[^\n]*" + server.user + "@", server.log_text())
+    before = failures()
+    program.start()
+    ui.wait_for(lambda: _text_anywhere(program.app, lambda t: names.NOTICE_BAD_PASSWORD in t), 30,
+                "the wrong-password notice")
+    ui.wait_for(lambda: failures() > before, 10, "the refused login in the server log")
+    refused = failures()
+    ctx.screenshot()
+    # The program retries a lost connection every 10 s; a refused password must not be retried.
+    settle(12)
+    assert failures() == refused, f"the program tried again: {failures() - before} refused logins"
+    assert not server.session_of(server.user)
+
+
+def server_stopped_then_back_reconnects(ctx):
+    """The server goes away: the program keeps trying and is back in once the server is."""
+    server, program = _logged_in_program(ctx)
+    server.stop()
+    ctx.on_exit(lambda: server.sessions() or server.resume())
+    settle(3)  # the program notices the lost connection and starts its retries
+    assert program.proc.poll() is None, "the program ended when the server went away"
+    server.resume()
+    # Retries come every 10 s; the server needs a while to start.
+    wait_session(server, server.user, timeout=60)
+    ctx.screenshot()
+
+
+def second_instance_refused(ctx):
+    """A second start with the same user says the program is running and leaves the first one
+    alone."""
+    server, program = _logged_in_program(ctx)
+    second = program.start()
+    second_app = ui.application(second.pid, timeout=30)
+    message = ui.find(second_app, name=lambda n: names.ALREADY_RUNNING in n, timeout=30)
+    ctx.screenshot()
+    dialog = message
+    while dialog.getRoleName() not in ("dialog", "alert", "frame", "filler", "window") and dialog.parent is not None:
+        dialog = dialog.parent
+    ui.click(ui.find(dialog, role="push button"))
+    ui.wait_for(lambda: second.poll() is not None, 15, "the second instance to end")
+    assert program.proc.poll() is None, "the first instance ended"
+    assert len(server.session_of(server.user)) == 1, server.sessions()
+
+
+def xml_console_shows_traffic(ctx):
+    """The XML console shows what passes; xml.log records it, owner-only, with no password."""
+    server, program = _logged_in_program(ctx)
+    ui.click(ui.find(program.app, name=names.MAIN_MENU_XML_CONSOLE, role="menu item", showing=False))
+    console = ui.window(program.app, names.XML_CONSOLE)
+    marker = "console-" + secrets.token_hex(4)
+    server.ctl("send_message", "chat", f"alice@{server.host}", f"{server.user}@{server.host}", "", marker)
+    ui.wait_for(lambda: any(marker in ui.text_of(n) for n in ui.find_all(console, role="text")), 20,
+                "the incoming message in the XML console")
+    ctx.screenshot()
+
+    path = os.path.join(program.data_dir, "xml.log")
+    log = program.read_data_file("xml.log")
+    assert marker.encode() in log, "xml.log lacks the incoming message"
+    assert stat.S_IMODE(os.stat(path).st_mode) == 0o600, oct(os.stat(path).st_mode)
+    secret = server.password.encode()
+    plain_sasl = base64.b64encode(b"\0" + server.user.encode() + b"\0" + secret)
+    for form in (secret, plain_sasl):
+        assert form not in log, "xml.log holds the password"
+
+
+def existing_account_logs_in_prosody(ctx):
+    """The same login against Prosody, which takes the port while the demo ejabberd rests."""
+    server = _server(ctx)
+    prosody = os.path.join(ctx.options["scripts"], "servers", "prosody.sh")
+    server.stop()
+    ctx.on_exit(server.resume)
+    env = dict(os.environ, KESTRUM_C2S_PORT="5222")
+    subprocess.run([prosody, "start", server.dir], check=True, env=env, capture_output=True)
+    ctx.on_exit(lambda: subprocess.run([prosody, "stop", server.dir], capture_output=True))
+    # An account of its own: the demo contacts log in to whatever serves the port.
+    user, password = "carol", "carol-" + secrets.token_hex(4)
+    subprocess.run([prosody, "register", server.dir, user, password], check=True, capture_output=True)
+    log = os.path.join(server.dir, "prosody", "prosody.log")
+    authenticated = lambda: f"Authenticated as {user}@localhost" in open(log, errors="replace").read()
+    assert not authenticated()
+
+    program = Program(ctx, ctx.options["program"], server)
+    program.add_profile(user, "localhost", password)
+    program.start()
+    ui.wait_for(authenticated, 30, f"{user}'s login in the Prosody log")
+    program.main_window()
+    ctx.screenshot()
+
+
+def installed_program_finds_its_data(ctx):
+    """The program installed into a prefix starts from there with the data installed beside it
+    (its texts, its components) and greets a new user with the wizard."""
+    prefix = tempfile.mkdtemp(prefix="kestrum-e2e-prefix-")
+    ctx.on_exit(lambda: subprocess.run(["rm", "-rf", prefix]))
+    subprocess.run(["cmake", "--install", ctx.options["build"], "--prefix", prefix], check=True, capture_output=True)
+    for variable in ("KESTRUM_DATA_DIR", "KESTRUM_MACHINE_HIVE"):
+        os.environ.pop(variable, None)
+    program = Program(ctx, os.path.join(prefix, "bin", "kestrum"))
+    program.start()
+    wizard = ui.window(program.app, names.WIZARD, timeout=30)
+    ui.find(wizard, name=names.WIZARD_NEW_ACCOUNT, role="radio button")
+    ctx.screenshot()
