@@ -105,9 +105,8 @@ void NotifyController::SetCloseDelay(std::chrono::milliseconds delay) {
 
 int NotifyController::ActionableInView() const {
   const auto visible = VisibleEntries();
-  return static_cast<int>(std::count_if(visible.begin(), visible.end(), [](const NotifyEntry& e) {
-    return e->HasClickAction();
-  }));
+  return static_cast<int>(
+      std::count_if(visible.begin(), visible.end(), [](const NotifyEntry& e) { return e->HasClickAction(); }));
 }
 
 std::vector<NotifyEntry> NotifyController::VisibleEntries() const {

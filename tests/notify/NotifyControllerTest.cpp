@@ -101,7 +101,7 @@ TEST_F(NotifyControllerTest, ScrollingStaysWithinTheList) {
 }
 
 TEST_F(NotifyControllerTest, AWideTextWidensTheWindowMeasuringTheNewestInBold) {
-  const QString older(30, QLatin1Char('x'));  // 210 regular
+  const QString older(30, QLatin1Char('x'));   // 210 regular
   const QString newest(28, QLatin1Char('y'));  // 196 regular, 224 bold
   notices_.AddEntry(older, kNoticeProgress);
   notices_.AddEntry(newest, kNoticeProgress);
@@ -237,19 +237,30 @@ TEST_F(NotifyControllerTest, ClicksActOnTheRowUnderThePointer) {
   EXPECT_FALSE(notices_.Shown());
 }
 
+// Tells, without touching the action's own storage, whether the action's state was freed.
+bool gActionStateFreed = false;
+bool gFreedWhileRunning = false;
+struct ActionState {
+  ~ActionState() { gActionStateFreed = true; }
+};
+
 TEST_F(NotifyControllerTest, AnActionMayRetireItsOwnNoticeAndClearTheWindow) {
-  int calls = 0;
-  NotifyEntry held;
-  held = notices_.AddEntry("event", kNoticeProgress, [&](const NotifyEntry& e) {
-    ++calls;
-    e->clickAction = nullptr;  // destroys the function that is running, unless it was copied
-    notices_.UpdateEntry(e);
-    notices_.Clear();
-    e->text += " opened";
-  });
+  gActionStateFreed = gFreedWhileRunning = false;
+  auto state = std::make_shared<ActionState>();
+  const NotifyEntry held =
+      notices_.AddEntry("event", kNoticeProgress, [state, notices = &notices_](const NotifyEntry& e) {
+        NotifyController* window = notices;  // read before the function may be gone
+        e->clickAction = nullptr;            // frees this very function unless the window runs a copy
+        window->UpdateEntry(e);
+        window->Clear();
+        gFreedWhileRunning = gActionStateFreed;
+        e->text += " opened";
+      });
+  state.reset();
   notices_.Popup(false, false);
   notices_.Pressed(InRow(0));
-  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(gFreedWhileRunning);
+  EXPECT_TRUE(gActionStateFreed) << "once done, the spent action is gone";
   EXPECT_EQ(held->text, "event opened");
   EXPECT_FALSE(held->InWindow());
   EXPECT_TRUE(notices_.Entries().empty());

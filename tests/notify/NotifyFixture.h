@@ -35,9 +35,15 @@ class FakeNotifyView : public NotifyView {
 
 class FakeEvent final : public kapi::Object<IKAPIEvent> {
  public:
-  HRESULT get_ID(BSTR* value) override { return kapi::Guard([&] { *value = nullptr; }); }
-  HRESULT get_TimeStamp(DATE* value) override { return kapi::Guard([&] { *value = 0; }); }
-  HRESULT get_FromJID(IJID** value) override { return kapi::Guard([&] { *value = nullptr; }); }
+  HRESULT get_ID(BSTR* value) override {
+    return kapi::Guard([&] { *value = nullptr; });
+  }
+  HRESULT get_TimeStamp(DATE* value) override {
+    return kapi::Guard([&] { *value = 0; });
+  }
+  HRESULT get_FromJID(IJID** value) override {
+    return kapi::Guard([&] { *value = nullptr; });
+  }
   HRESULT OnOpen() override { return S_OK; }
   HRESULT OnQueue() override { return S_OK; }
 };

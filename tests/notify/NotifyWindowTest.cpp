@@ -40,8 +40,8 @@ class NotifyWindowTest : public testing::Test {
         window_->AddNotice(QStringLiteral("Wrong password"), kNoticeError, QStringLiteral("Kestrum.Icon.Error"));
     for (int i = 1; i < count - 1; ++i)
       window_->AddNotice(QStringLiteral("Connecting, step %1").arg(i), kNoticeProgress);
-    window_->AddNotice(QStringLiteral("Message from <Alice>"), kNoticeProgress,
-                       QStringLiteral("Kestrum.Icon.Connect"), [this](const NotifyEntry& e) { clicked_ << e->text; });
+    window_->AddNotice(QStringLiteral("Message from <Alice>"), kNoticeProgress, QStringLiteral("Kestrum.Icon.Connect"),
+                       [this](const NotifyEntry& e) { clicked_ << e->text; });
   }
 
   // Pictures to look at, written only when asked for.
@@ -92,7 +92,8 @@ TEST_F(NotifyWindowTest, SitsInTheWorkAreasCornerSizedToItsRows) {
 
 TEST_F(NotifyWindowTest, IsAToolWindowThatAsksNeverToTakeTheFocus) {
   const Qt::WindowFlags flags = window_->windowFlags();
-  for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
+  for (Qt::WindowType flag :
+       {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
     EXPECT_TRUE(flags.testFlag(flag)) << flag;
   EXPECT_TRUE(window_->testAttribute(Qt::WA_ShowWithoutActivating));
 
