@@ -103,6 +103,18 @@ void NotifyController::SetCloseDelay(std::chrono::milliseconds delay) {
   }
 }
 
+NotifyEntry NotifyController::AddPopupEntry(const QString& text) {
+  NotifyEntry entry = AddEntry(text, kNoticeProgress);
+  Popup(false, true);
+  return entry;
+}
+
+void NotifyController::ShowFromTray() {
+  // The window this brings up shows the clickable notices, so any of them counts, not just the
+  // rows the window last showed.
+  if (!shown_ && !active_.empty()) Popup(false, false);
+}
+
 int NotifyController::ActionableInView() const {
   const auto visible = VisibleEntries();
   return static_cast<int>(

@@ -55,6 +55,13 @@ class NotifyController {
   void SetCloseDelay(std::chrono::milliseconds delay);
   std::chrono::milliseconds CloseDelay() const { return closeDelay_; }
   void SetAnimation(PopupAnimation animation) { animation_ = animation; }
+  // A component's notice: blue, plain, and brought into view at once. All entries are shown,
+  // since a window of only the clickable ones would leave a plain notice out.
+  NotifyEntry AddPopupEntry(const QString& text);
+  // The pointer rests on the tray icon: a hidden window that has clickable notices comes up with
+  // them, and closes by itself.
+  void ShowFromTray();
+
   // Visible rows whose entries can be clicked.
   int ActionableInView() const;
 

@@ -136,6 +136,41 @@ TEST_F(NotifyControllerTest, ActiveModeShowsOnlyClickableNotices) {
   EXPECT_EQ(notices_.ActionableInView(), 0);
 }
 
+TEST_F(NotifyControllerTest, AComponentsNoticeIsShownAtOnceAmongClickableOnes) {
+  notices_.SetCloseDelay(4000ms);
+  AddNotices(2, true);
+  const NotifyEntry entry = notices_.AddPopupEntry("from a component");
+  EXPECT_TRUE(view_.visible);
+  EXPECT_EQ(VisibleTexts(), QStringList({"n1", "n2", "from a component"}));
+  EXPECT_EQ(entry->colour, kNoticeProgress);
+  EXPECT_FALSE(entry->HasClickAction());
+  EXPECT_TRUE(entry->icon.isNull());
+  EXPECT_TRUE(CloseTimer().IsActive()) << "it closes by itself";
+}
+
+TEST_F(NotifyControllerTest, TheTrayBringsUpClickableNoticesOnlyWhenHidden) {
+  notices_.SetCloseDelay(4000ms);
+  AddNotices(1);
+  notices_.ShowFromTray();
+  EXPECT_FALSE(notices_.Shown()) << "nothing to click";
+
+  AddNotices(1, true);
+  AddNotices(4);  // the window last showed all entries: the clickable one is out of view
+  notices_.Popup(true, true);
+  notices_.HideWindow();
+  ASSERT_EQ(notices_.ActionableInView(), 0);
+  notices_.ShowFromTray();
+  EXPECT_TRUE(notices_.Shown());
+  EXPECT_FALSE(notices_.ShowsAllEntries());
+  EXPECT_FALSE(notices_.Pinned());
+  EXPECT_EQ(VisibleTexts(), QStringList({"n2"}));
+  EXPECT_TRUE(CloseTimer().IsActive());
+
+  notices_.Popup(true, true);  // a shown window keeps its mode
+  notices_.ShowFromTray();
+  EXPECT_TRUE(notices_.ShowsAllEntries());
+}
+
 TEST_F(NotifyControllerTest, ANewNoticeWhileShownBringsTheNewestIntoView) {
   AddNotices(5);
   notices_.Popup(true, true);
