@@ -70,6 +70,7 @@ int TNotifyWindow::TextWidth(const QString& text, bool bold) const {
 }
 
 void TNotifyWindow::Place(const QSize& size) {
+  StopAnimation();
   resize(size);
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen) {
@@ -119,12 +120,12 @@ void TNotifyWindow::HideWindow(PopupAnimation animation) {
 
 void TNotifyWindow::StopAnimation() {
   if (!animation_) return;
-  // A slide left halfway would leave the window off its corner.
-  const QVariant end = animation_->endValue();
-  const bool slide = animation_->propertyName() == "pos";
-  animation_->disconnect(this);
-  animation_->stop();
-  if (slide) move(end.toPoint());
+  // Jumps to the end, so a slide is in its corner and a fade-out has hidden the window before
+  // anything else moves or shows it.
+  QPropertyAnimation* running = animation_;
+  animation_ = nullptr;
+  running->setCurrentTime(running->totalDuration());
+  running->stop();
 }
 
 void TNotifyWindow::Repaint() {

@@ -159,3 +159,38 @@ TEST_F(NotifyWindowTest, PaintsTitleFrameAndHotRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window comes up or goes away with an animation while notices keep arriving: it always
+// ends in its corner, shown or hidden as the behaviour says, never half faded.
+TEST_F(NotifyWindowTest, AnimationsEndWhereTheWindowBelongs) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (PopupAnimation animation : {PopupAnimation::Slide, PopupAnimation::Fade}) {
+    SCOPED_TRACE(static_cast<int>(animation));
+    window_->Notices().Clear();
+    window_->Notices().SetAnimation(animation);
+    AddTypicalNotices(3);
+    window_->Notices().Popup(true, true);
+    window_->AddNotice(QStringLiteral("arrives while it comes up"), kNoticeProgress);  // one row more
+    QTest::qWait(300);                                                                 // lets the animation run out
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->geometry().bottomRight(), area.bottomRight());
+    EXPECT_EQ(window_->height(), 110);
+    EXPECT_EQ(window_->windowOpacity(), 1.0);
+
+    window_->Notices().HideWindow();
+    window_->Notices().Popup(true, true);  // back before a fade-out has ended
+    QTest::qWait(300);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->windowOpacity(), 1.0);
+
+    // A notice updated while the window fades out is laid out again; the window still goes.
+    window_->Notices().HideWindow();
+    window_->Notices().UpdateEntry(window_->Notices().Entries().back());
+    QTest::qWait(300);
+    EXPECT_FALSE(window_->isVisible());
+  }
+}
+
+}  // namespace
