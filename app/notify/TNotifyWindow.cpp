@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "notify/NotifyRowWidget.h"
+#include "widgets/WindowFactory.h"
 
 namespace kestrum {
 
@@ -212,5 +213,10 @@ void TNotifyWindow::mouseMoveEvent(QMouseEvent* event) { controller_.PointerMove
 void TNotifyWindow::mousePressEvent(QMouseEvent* event) { controller_.Pressed(event->position().toPoint()); }
 
 void TNotifyWindow::wheelEvent(QWheelEvent* event) { controller_.Wheel(event->angleDelta().y()); }
+
+void RegisterNotifyWindow(WindowFactory& windows, TimerFactory& timers, TNotifyWindow::IconLookup icons) {
+  windows.Register(QStringLiteral("TNotifyWindow"),
+                   [&timers, icons](QWidget* parent) { return new TNotifyWindow(timers, icons, parent); });
+}
 
 }  // namespace kestrum

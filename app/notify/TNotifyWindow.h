@@ -68,4 +68,10 @@ class TNotifyWindow final : public TLocalForm, private NotifyView {
   NotifyController controller_;
 };
 
+class WindowFactory;
+
+// Registers "TNotifyWindow" with the window factory. The timer factory and whatever the icon
+// lookup reads outlive every window made.
+void RegisterNotifyWindow(WindowFactory& windows, TimerFactory& timers, TNotifyWindow::IconLookup icons);
+
 }  // namespace kestrum

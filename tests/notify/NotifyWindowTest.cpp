@@ -15,6 +15,7 @@
 #include "notify/TNotifyWindow.h"
 #include "support/FakeTimerFactory.h"
 #include "support/QtPrinters.h"
+#include "widgets/WindowFactory.h"
 
 using namespace kestrum;
 using kestrum::test::FakeTimerFactory;
@@ -24,9 +25,13 @@ namespace {
 class NotifyWindowTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Made as the program makes it, through the window factory.
     icons_.Load(Paths::ProgramDir());
-    window_ = std::make_unique<TNotifyWindow>(
-        timers_, [this](const QString& id) { return icons_.FindIcon(id) ? icons_.Icon(id) : QIcon(); });
+    WindowFactory windows;
+    RegisterNotifyWindow(windows, timers_,
+                         [this](const QString& id) { return icons_.FindIcon(id) ? icons_.Icon(id) : QIcon(); });
+    window_.reset(dynamic_cast<TNotifyWindow*>(windows.Create(QStringLiteral("TNotifyWindow"))));
+    ASSERT_NE(window_, nullptr);
     window_->SetTitle(QStringLiteral("Kestrum Jabber Client"));
   }
 
@@ -88,6 +93,8 @@ TEST_F(NotifyWindowTest, SitsInTheWorkAreasCornerSizedToItsRows) {
     Shoot(c.entries == 3 ? "notify-3.png" : "notify-6.png");
   }
   EXPECT_EQ(window_->accessibleName(), QStringLiteral("Kestrum Jabber Client"));
+  EXPECT_FALSE(window_->Notices().Entries().front()->icon.isNull()) << "the error's icon, by its ID";
+  EXPECT_TRUE(window_->Notices().Entries()[1]->icon.isNull());
 }
 
 TEST_F(NotifyWindowTest, IsAToolWindowThatAsksNeverToTakeTheFocus) {
