@@ -48,13 +48,19 @@ void TSoundSchemeManager::Play(const QString& soundId) {
   if (!current_) return;
   const TSoundDef* def = current_->FindLast(soundId);
   if (!def) return;
-  std::lock_guard lock(pendingLock_);
-  pending_.push_back(*def);
+  {
+    std::lock_guard lock(pendingLock_);
+    pending_.push_back(*def);
+  }
+  if (queued_) queued_();
 }
 
 void TSoundSchemeManager::PlayFile(const QString& fileName) {
-  std::lock_guard lock(pendingLock_);
-  pending_.push_back(TSoundDef{QString::fromLatin1(TSoundDef::kTemporaryType), fileName, {}});
+  {
+    std::lock_guard lock(pendingLock_);
+    pending_.push_back(TSoundDef{QString::fromLatin1(TSoundDef::kTemporaryType), fileName, {}});
+  }
+  if (queued_) queued_();
 }
 
 void TSoundSchemeManager::AssignFile(const QString& soundId, const QString& fileName) {

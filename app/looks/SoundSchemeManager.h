@@ -47,6 +47,10 @@ class TSoundSchemeManager {
   // The user's own file for an event ID of the current scheme.
   void AssignFile(const QString& soundId, const QString& fileName);
 
+  // Called on the owner's thread after a sound was queued, so the owner's sound timer runs only
+  // while there is something to play.
+  void SetQueuedHandler(std::function<void()> handler) { queued_ = std::move(handler); }
+
   bool HasPending() const;
   // Starts a batch unless one is playing. Requests queued while it plays are dropped when it
   // ends; the next batch starts with the next request.
@@ -59,6 +63,7 @@ class TSoundSchemeManager {
 
   std::shared_ptr<ISoundOutput> output_;
   std::function<int()> userStatus_;
+  std::function<void()> queued_;
   std::vector<std::unique_ptr<TSoundScheme>> schemes_;
   std::vector<TSoundDef> pending_;  // copies: a scheme reloaded meanwhile cannot pull them away
   mutable std::mutex pendingLock_;
