@@ -5,38 +5,19 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <thread>
 
 #include "CliRunner.h"
+#include "support/LoopbackServer.h"
 
 namespace conntest {
 namespace {
 
+using kestrum::test::LoopbackServer;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-class CliEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_cli_servers";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QCoreApplication> app_;
-};
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new CliEnvironment);
 
 std::string Setting(const char* key) { return ServerSettings().at(key); }
 std::string CaFile() { return ServersDir() + "/ca/ca.pem"; }
@@ -208,26 +189,15 @@ TEST(CliLogin, ACertificateForAnotherNameIsRefusedEvenFromATrustedAuthority) {
   EXPECT_THAT(cli.Stderr(), HasSubstr("mismatch"));
 }
 
-// A port nobody listens on: bound and closed again.
-std::string UnusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return std::to_string(ntohs(address.sin_port));
-}
-
 TEST(CliLogin, UnknownHostAndRefusedPortAreConnectionFailures) {
   CliRunner unknown({"--login", "legacy", "--jid", "alice@kestrum..invalid/x"}, "x");
   unknown.CloseInput();
   EXPECT_EQ(unknown.Finish(), 4);
   EXPECT_THAT(unknown.Events(), ElementsAre("error\tjcsCommHostNotFound"));
 
-  CliRunner refused({"--login", "legacy", "--jid", "alice@localhost/x", "--port", UnusedPort()}, "x");
+  CliRunner refused({"--login", "legacy", "--jid", "alice@localhost/x", "--port",
+                     std::to_string(kestrum::test::UnusedLoopbackPort())},
+                    "x");
   refused.CloseInput();
   EXPECT_EQ(refused.Finish(), 4);
   EXPECT_THAT(refused.Events(), ElementsAre("error\tjcsCommError"));
@@ -246,60 +216,16 @@ TEST(CliLogin, ASecondLoginWithTheSameResourceEndsTheFirstWithAStreamError) {
   EXPECT_EQ(second.Finish(), 0);
 }
 
-// A server that opens the stream, takes the first request and then goes away.
-class VanishingServer {
- public:
-  VanishingServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~VanishingServer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
-  }
-  int port = 0;
-  std::string received;
-
- private:
-  void Serve() {
-    const int client = ::accept(listener_, nullptr, nullptr);
-    if (client < 0) return;
-    char buffer[4096];
-    // The client's stream header, then our own.
-    ReadUntil(client, buffer, sizeof buffer, ">");
-    const std::string header =
-        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
-        "xmlns:stream='http://etherx.jabber.org/streams' id='vanish1' from='localhost'>";
-    ::send(client, header.data(), header.size(), MSG_NOSIGNAL);
-    // The first request of the login; then the server is gone.
-    ReadUntil(client, buffer, sizeof buffer, "</iq>");
-    ::close(client);
-  }
-  void ReadUntil(int fd, char* buffer, std::size_t size, const std::string& end) {
-    while (received.find(end) == std::string::npos) {
-      const ssize_t got = ::recv(fd, buffer, size, 0);
-      if (got <= 0) return;
-      received.append(buffer, static_cast<std::size_t>(got));
-    }
-    received.clear();
-  }
-
-  int listener_ = -1;
-  std::thread thread_;
-};
-
 TEST(CliLogin, AServerThatGoesAwayMidSessionIsAConnectionFailure) {
-  VanishingServer server;
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/gone", "--port", std::to_string(server.port)},
+  // A server that opens the stream, takes the first request and then goes away.
+  LoopbackServer server([](LoopbackServer& peer) {
+    // The client's stream header, then our own.
+    peer.TakeUntil(">");
+    peer.Send(LoopbackServer::Header("vanish1"));
+    // The first request of the login.
+    peer.TakeUntil("</iq>");
+  });
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/gone", "--port", std::to_string(server.Port())},
                 "alice-pass");
   EXPECT_EQ(cli.Finish(), 4);
   EXPECT_THAT(cli.Events(),

@@ -16,21 +16,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class CliEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_cli_modern";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QCoreApplication> app_;
-};
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new CliEnvironment);
-
 std::string Setting(const std::string& key) { return ServerSettings().at(key); }
 std::string CaFile() { return ServersDir() + "/ca/ca.pem"; }
 std::string Unique(const std::string& name) { return name + std::to_string(QCoreApplication::applicationPid()); }
