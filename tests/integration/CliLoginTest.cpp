@@ -19,30 +19,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string Setting(const char* key) { return ServerSettings().at(key); }
-std::string CaFile() { return ServersDir() + "/ca/ca.pem"; }
-
-// A login that runs through to the end, as the connect steps report it.
-const std::vector<std::string> kFullLogin = {
-    "connect",
-    "procedure-start",
-    "step-start\tKestrum.Jabber.Auth",
-    "step-status\tKestrum.Jabber.Auth\tjcsOK",
-    "step-start\tKestrum.Jabber.Services",
-    "step-status\tKestrum.Jabber.Services\tjcsOK",
-    "step-start\tKestrum.Jabber.Roster",
-    "step-status\tKestrum.Jabber.Roster\tjcsOK",
-    "procedure-complete",
-};
-
-// The connection and procedure lines only, in order.
-std::vector<std::string> ProcedureLines(const std::vector<std::string>& events) {
-  std::vector<std::string> out;
-  for (const auto& line : events)
-    if (line == "connect" || line.rfind("procedure-", 0) == 0 || line.rfind("step-", 0) == 0) out.push_back(line);
-  return out;
-}
-
 bool AnyContains(const std::vector<std::string>& lines, const std::string& text) {
   for (const auto& line : lines)
     if (line.find(text) != std::string::npos) return true;
@@ -51,7 +27,7 @@ bool AnyContains(const std::vector<std::string>& lines, const std::string& text)
 
 TEST(CliLogin, DigestLoginOnEjabberdRunsEveryStepAndHidesTheDigest) {
   CliRunner cli(
-      {"--login", "legacy", "--jid", "alice@localhost/digest", "--port", Setting("EJABBERD_C2S_PORT"), "--trace"},
+      {"--login", "legacy", "--jid", "alice@localhost/digest", "--port", ServerSetting("EJABBERD_C2S_PORT"), "--trace"},
       "alice-pass");
   cli.CloseInput();
   ASSERT_EQ(cli.Finish(), 0) << cli.Stderr();
@@ -69,7 +45,7 @@ TEST(CliLogin, DigestLoginOnEjabberdRunsEveryStepAndHidesTheDigest) {
 }
 
 TEST(CliLogin, ProsodyLoginFallsBackToThePlainTextPassword) {
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/plain", "--port", Setting("PROSODY_C2S_PORT"),
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/plain", "--port", ServerSetting("PROSODY_C2S_PORT"),
                  "--trace", "--no-presence"},
                 "alice-pass");
   cli.CloseInput();
@@ -94,7 +70,7 @@ TEST(CliLogin, PasswordFromTheFirstLineOfAFile) {
   QTemporaryDir dir;
   const auto path = dir.filePath(QStringLiteral("password")).toStdString();
   std::ofstream(path) << "alice-pass\nnot this line\n";
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/file", "--port", Setting("EJABBERD_C2S_PORT"),
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/file", "--port", ServerSetting("EJABBERD_C2S_PORT"),
                  "--password-file", path, "--no-presence"},
                 "");
   cli.CloseInput();
@@ -102,7 +78,8 @@ TEST(CliLogin, PasswordFromTheFirstLineOfAFile) {
   EXPECT_EQ(ProcedureLines(cli.Events()), kFullLogin);
 
   // Without any source of a password and no terminal to ask on, it is a usage error.
-  CliRunner none({"--login", "legacy", "--jid", "alice@localhost/file", "--port", Setting("EJABBERD_C2S_PORT")}, "");
+  CliRunner none({"--login", "legacy", "--jid", "alice@localhost/file", "--port", ServerSetting("EJABBERD_C2S_PORT")},
+                 "");
   none.CloseInput();
   EXPECT_EQ(none.Finish(), 2);
   EXPECT_TRUE(none.Events().empty());
@@ -117,7 +94,7 @@ void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
 class CliOnBothServers : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(CliOnBothServers, WrongPasswordStopsAfterTheAuthStatusWithExitThree) {
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/wrong", "--port", Setting(GetParam().portKey)},
+  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/wrong", "--port", ServerSetting(GetParam().portKey)},
                 "not-the-password");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 3);
@@ -143,9 +120,14 @@ class CliTls : public ::testing::TestWithParam<TlsCase> {};
 TEST_P(CliTls, TheTlsPortWorksOnlyWithTheServersAuthorityTrusted) {
   const auto& c = GetParam();
   // A resource of its own: cases run side by side must not replace each other's session.
-  std::vector<std::string> args = {
-      "--login", "legacy",           "--jid",        std::string("bob@localhost/tls-") + c.name, "--ssl",
-      "--port",  Setting(c.portKey), "--no-presence"};
+  std::vector<std::string> args = {"--login",
+                                   "legacy",
+                                   "--jid",
+                                   std::string("bob@localhost/tls-") + c.name,
+                                   "--ssl",
+                                   "--port",
+                                   ServerSetting(c.portKey),
+                                   "--no-presence"};
   if (c.trustTestCa) {
     args.push_back("--ca-file");
     args.push_back(CaFile());
@@ -170,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, CliTls,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliLogin, TrustingAnUnrelatedAuthorityStillRefusesTheCertificate) {
-  CliRunner cli({"--login", "legacy", "--jid", "bob@localhost/tls", "--ssl", "--port", Setting("EJABBERD_TLS_PORT"),
-                 "--ca-file", ServersDir() + "/ca/other-ca.pem"},
+  CliRunner cli({"--login", "legacy", "--jid", "bob@localhost/tls", "--ssl", "--port",
+                 ServerSetting("EJABBERD_TLS_PORT"), "--ca-file", ServersDir() + "/ca/other-ca.pem"},
                 "bob-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);
@@ -180,8 +162,8 @@ TEST(CliLogin, TrustingAnUnrelatedAuthorityStillRefusesTheCertificate) {
 
 TEST(CliLogin, ACertificateForAnotherNameIsRefusedEvenFromATrustedAuthority) {
   // Prosody also listens on 127.0.0.2, which its certificate does not name.
-  CliRunner cli({"--login", "legacy", "--jid", "bob@127.0.0.2/tls", "--ssl", "--port", Setting("PROSODY_TLS_PORT"),
-                 "--ca-file", CaFile()},
+  CliRunner cli({"--login", "legacy", "--jid", "bob@127.0.0.2/tls", "--ssl", "--port",
+                 ServerSetting("PROSODY_TLS_PORT"), "--ca-file", CaFile()},
                 "bob-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);
@@ -206,9 +188,9 @@ TEST(CliLogin, UnknownHostAndRefusedPortAreConnectionFailures) {
 
 TEST(CliLogin, ASecondLoginWithTheSameResourceEndsTheFirstWithAStreamError) {
   const std::string jid = "bob@localhost/twice" + std::to_string(QCoreApplication::applicationPid());
-  CliRunner first({"--login", "legacy", "--jid", jid, "--port", Setting("EJABBERD_C2S_PORT")}, "bob-pass");
+  CliRunner first({"--login", "legacy", "--jid", jid, "--port", ServerSetting("EJABBERD_C2S_PORT")}, "bob-pass");
   ASSERT_TRUE(first.WaitForLine("procedure-complete")) << first.Stderr();
-  CliRunner second({"--login", "legacy", "--jid", jid, "--port", Setting("EJABBERD_C2S_PORT")}, "bob-pass");
+  CliRunner second({"--login", "legacy", "--jid", jid, "--port", ServerSetting("EJABBERD_C2S_PORT")}, "bob-pass");
   ASSERT_TRUE(second.WaitForLine("procedure-complete")) << second.Stderr();
   EXPECT_EQ(first.Finish(), 4);
   EXPECT_EQ(first.Events().back(), "error\tjcsCommStreamError");
@@ -242,28 +224,30 @@ class CliProxy : public ::testing::TestWithParam<ProxyCase> {};
 
 TEST_P(CliProxy, LoginThroughTheProxy) {
   CliRunner cli({"--login", "legacy", "--jid", std::string("alice@localhost/proxied-") + GetParam().name, "--port",
-                 Setting("EJABBERD_C2S_PORT"), "--proxy", GetParam().url(), "--no-presence"},
+                 ServerSetting("EJABBERD_C2S_PORT"), "--proxy", GetParam().url(), "--no-presence"},
                 "alice-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 0) << cli.Stderr();
   EXPECT_EQ(ProcedureLines(cli.Events()), kFullLogin);
 }
 
-std::string Credentials() { return Setting("PROXY_USER") + ":" + Setting("PROXY_PASSWORD") + "@"; }
+std::string Credentials() { return ServerSetting("PROXY_USER") + ":" + ServerSetting("PROXY_PASSWORD") + "@"; }
 
 INSTANTIATE_TEST_SUITE_P(
     Proxies, CliProxy,
-    ::testing::Values(ProxyCase{"socks5WithPassword",
-                                [] { return "socks5://" + Credentials() + "127.0.0.1:" + Setting("SOCKS5_PORT"); }},
-                      ProxyCase{"socks4", [] { return "socks4://127.0.0.1:" + Setting("SOCKS4_PORT"); }},
-                      ProxyCase{"httpConnect",
-                                [] { return "http://" + Credentials() + "127.0.0.1:" + Setting("HTTP_PROXY_PORT"); }}),
+    ::testing::Values(
+        ProxyCase{"socks5WithPassword",
+                  [] { return "socks5://" + Credentials() + "127.0.0.1:" + ServerSetting("SOCKS5_PORT"); }},
+        ProxyCase{"socks4", [] { return "socks4://127.0.0.1:" + ServerSetting("SOCKS4_PORT"); }},
+        ProxyCase{"httpConnect",
+                  [] { return "http://" + Credentials() + "127.0.0.1:" + ServerSetting("HTTP_PROXY_PORT"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliLogin, Socks5WithAWrongProxyPasswordFails) {
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/proxied", "--port", Setting("EJABBERD_C2S_PORT"),
-                 "--proxy", "socks5://" + Setting("PROXY_USER") + ":wrong@127.0.0.1:" + Setting("SOCKS5_PORT")},
-                "alice-pass");
+  CliRunner cli(
+      {"--login", "legacy", "--jid", "alice@localhost/proxied", "--port", ServerSetting("EJABBERD_C2S_PORT"), "--proxy",
+       "socks5://" + ServerSetting("PROXY_USER") + ":wrong@127.0.0.1:" + ServerSetting("SOCKS5_PORT")},
+      "alice-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);
   EXPECT_THAT(cli.Events(), ElementsAre("error\tjcsCommError"));
