@@ -62,15 +62,18 @@ function(kestrum_export_headers target folder)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# kestrum_test(NAME SOURCES... [APP] [LIBS ...] [LABELS ...])
+# kestrum_test(NAME SOURCES... [APP | CORE_APP] [LIBS ...] [LABELS ...])
 # A GoogleTest executable whose cases are registered with CTest one by one. Every test runs
 # with its own configuration and data folders and the build tree's machine hive. APP: the
-# shared test main, which makes an offscreen QApplication before the first test.
+# shared test main, which makes an offscreen QApplication before the first test; CORE_APP:
+# the same with a QCoreApplication, for tests that need no GUI.
 function(kestrum_test name)
-  cmake_parse_arguments(T "APP" "" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "APP;CORE_APP" "" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   if(T_APP)
     set(main kestrum_test_main)
+  elseif(T_CORE_APP)
+    set(main kestrum_test_core_main)
   else()
     set(main GTest::gtest_main)
   endif()

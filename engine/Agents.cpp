@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "Client.h"
 #include "JabberObject.h"
 #include "NameSpaceConsts.h"
 
@@ -18,7 +17,7 @@ void TJabberAgentsRequest::HandleResult() {
       BStr agentName(u"agent"), anyNS;
       ComPtr<IXMLElementList> agents;
       Check(Children(query.Get())->GetElementsByName(agentName.Get(), anyNS.Get(), agents.Out()));
-      auto server = ReadRef(static_cast<IStanzer*>(link_->stanzer), &IStanzer::get_Server);
+      auto server = ReadRef(link_->stanzer->AsStanzer(), &IStanzer::get_Server);
       auto services = ReadRef(server.Get(), &IJabberObject::get_Children);
       static constexpr std::array<std::pair<std::u16string_view, const char16_t*>, 3> kFeatures = {{
           {u"register", XMLNS_REGISTER},

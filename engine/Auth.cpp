@@ -4,14 +4,13 @@
 
 #include <algorithm>
 
-#include "Client.h"
 #include "NameSpaceConsts.h"
 
 namespace stanzer {
 
 namespace {
 
-TStanzer& RequireConnection(const StanzerLinkPtr& link) {
+StanzerConnection& RequireConnection(const StanzerLinkPtr& link) {
   if (!link || !link->stanzer) throw kapi::Error("The connection of this login no longer exists");
   return *link->stanzer;
 }
@@ -67,7 +66,7 @@ HRESULT TJabberAuthRequest::InterpretXML() {
 TAuthMethodBase::TAuthMethodBase(StanzerLinkPtr link, std::u16string name, std::u16string id, std::int32_t strength)
     : link_(std::move(link)), name_(std::move(name)), id_(std::move(id)), strength_(strength) {}
 
-TStanzer& TAuthMethodBase::Connection() const { return RequireConnection(link_); }
+StanzerConnection& TAuthMethodBase::Connection() const { return RequireConnection(link_); }
 
 HRESULT TAuthMethodBase::Authenticate() {
   return kapi::Guard([&] {
@@ -154,15 +153,15 @@ HRESULT TAuthConnectStep::OnExecute() {
     auto& connection = RequireConnection(link_);
     candidates_.clear();
     switch (connection.ChooseLogin()) {
-      case TStanzer::LoginPath::None:
+      case StanzerConnection::LoginPath::None:
         Complete(jcsAuthNoMethods);
         return;
-      case TStanzer::LoginPath::Modern: {
+      case StanzerConnection::LoginPath::Modern: {
         kapi::ComPtr<TAuthConnectStep> self(this);
         connection.StartModernLogin([self](JCStatus status) { self->Complete(status); });
         return;
       }
-      case TStanzer::LoginPath::Legacy:
+      case StanzerConnection::LoginPath::Legacy:
         break;
     }
     // With UseWeakAuthMethods on, only methods of some strength qualify.

@@ -11,8 +11,6 @@
 
 namespace stanzer {
 
-class TStanzer;
-
 // The fields query (get) and the credentials (set). An answer to the fields query is read
 // into the same object: useDigest and offersPassword then say what the server accepts.
 class TJabberAuthRequest : public RequestImpl<TJabberAuthRequest> {
@@ -49,7 +47,7 @@ class TAuthMethodBase : public kapi::Object<IJCAuthMethod> {
   // The set request with the credentials: a result is success, an error a bad password.
   void SendCredentials(bool digest);
   void Report(JCStatus status);
-  TStanzer& Connection() const;
+  StanzerConnection& Connection() const;
 
  private:
   StanzerLinkPtr link_;

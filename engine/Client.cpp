@@ -235,7 +235,7 @@ TStanzer::LoginPath TStanzer::ChooseLogin() const {
   return LoginPath::Legacy;
 }
 
-void TStanzer::StartModernLogin(ModernLogin::Done done) {
+void TStanzer::StartModernLogin(LoginDone done) {
   SaslChoiceRules rules;
   rules.encrypted = reader_ && reader_->Encrypted();
   rules.allowPlainInClear = allowPlainInClear_;

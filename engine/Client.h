@@ -27,7 +27,8 @@ class TConnThread;
 
 class TStanzer
     : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport, IJCLimitSupport,
-                                           IJCLoginSupport, IJCDebugSupport, IJCConnectStepCallback>> {
+                                           IJCLoginSupport, IJCDebugSupport, IJCConnectStepCallback>>,
+      public StanzerConnection {
  public:
   TStanzer();
   ~TStanzer() override;
@@ -37,39 +38,28 @@ class TStanzer
   void ReceiveChunk(const std::u16string& chunk);
   // Hands text over to the owner thread as if the server had sent it.
   void PostChunk(std::u16string chunk) { window_->PostData(0, std::move(chunk)); }
-  // The account JID's parts, unescaped.
-  std::u16string AccountPart(HRESULT (IJID::*getter)(BSTR*)) const;
-  const std::u16string& PasswordText() const { return password_; }
-  const std::u16string& StreamIDText() const { return streamID_; }
-  bool WeakAuthMethodsOnly() const { return useWeakAuthMethods_; }
-  const std::vector<kapi::ComPtr<IJCAuthMethod>>& AuthMethodList() const { return authMethods_; }
-
-  void SendText(std::u16string_view data);
-  void SendPacketInternal(IJabberPacket* packet);
   std::u16string NextPacketID();
-  void NotifyRosterItem(IJabberRosterItem* item);
-  // The account's own addresses, for the checks of who sent what.
-  AccountAddresses OwnAddresses() const;
-  // True while the handlers see packet and it is the answer to a request of ours in that
-  // namespace (an answer from the entity the request went to).
-  bool IsAnswerTo(IJabberPacket* packet, std::u16string_view nameSpace) const;
-  // Replies to a received get or set: an empty result, or the error that says nobody here
-  // serves it.
-  void ReplyResult(IJabberPacket* query);
-  void ReplyServiceUnavailable(IJabberPacket* query);
   TJabberRoster& RosterObject() { return *roster_; }
 
-  // --- logging in on a versioned stream ---
-  enum class LoginPath { Modern, Legacy, None };
-  // What the authentication step runs: SASL when the stream is versioned and offers it (and
-  // the settings allow it), jabber:iq:auth otherwise; None when the settings rule both out.
-  LoginPath ChooseLogin() const;
-  void StartModernLogin(ModernLogin::Done done);
-  // After SASL: the stream starts afresh on the same connection, with a new header.
-  void RestartStream();
-  void SetBoundJID(std::u16string_view jid);
-  // The server broke the protocol: the connection ends with a stream error status.
-  void ProtocolFailure(const std::string& reason);
+  // StanzerConnection
+  void SendText(std::u16string_view data) override;
+  void SendPacketInternal(IJabberPacket* packet) override;
+  void NotifyRosterItem(IJabberRosterItem* item) override;
+  IStanzer* AsStanzer() override { return this; }
+  AccountAddresses OwnAddresses() const override;
+  bool IsAnswerTo(IJabberPacket* packet, std::u16string_view nameSpace) const override;
+  void ReplyResult(IJabberPacket* query) override;
+  void ReplyServiceUnavailable(IJabberPacket* query) override;
+  std::u16string AccountPart(HRESULT (IJID::*getter)(BSTR*)) const override;
+  const std::u16string& PasswordText() const override { return password_; }
+  const std::u16string& StreamIDText() const override { return streamID_; }
+  bool WeakAuthMethodsOnly() const override { return useWeakAuthMethods_; }
+  const std::vector<kapi::ComPtr<IJCAuthMethod>>& AuthMethodList() const override { return authMethods_; }
+  LoginPath ChooseLogin() const override;
+  void StartModernLogin(LoginDone done) override;
+  void RestartStream() override;
+  void SetBoundJID(std::u16string_view jid) override;
+  void ProtocolFailure(const std::string& reason) override;
 
   // IStanzer
   HRESULT get_Roster(IJabberRoster** value) override;

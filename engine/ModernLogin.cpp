@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-#include "Client.h"
 #include "InfoQuery.h"
 
 namespace stanzer {

@@ -10,10 +10,9 @@
 
 #include "Interop.h"
 #include "SaslMechanism.h"
+#include "StanzerConnection.h"
 
 namespace stanzer {
-
-class TStanzer;
 
 inline constexpr char16_t XMLNS_SASL[] = u"urn:ietf:params:xml:ns:xmpp-sasl";
 inline constexpr char16_t XMLNS_BIND[] = u"urn:ietf:params:xml:ns:xmpp-bind";
@@ -24,9 +23,9 @@ std::vector<std::string> OfferedSaslMechanisms(IXMLElement* features);
 
 class ModernLogin {
  public:
-  using Done = std::function<void(JCStatus)>;
+  using Done = StanzerConnection::LoginDone;
 
-  explicit ModernLogin(TStanzer& connection) : connection_(connection) {}
+  explicit ModernLogin(StanzerConnection& connection) : connection_(connection) {}
 
   // Starts with the features of the stream in force; done is called once, with the result.
   void Start(IXMLElement* features, const SaslChoiceRules& rules, Done done);
@@ -46,7 +45,7 @@ class ModernLogin {
   void StartSession();
   void Finish(JCStatus status, const std::string& reason = {});
 
-  TStanzer& connection_;
+  StanzerConnection& connection_;
   State state_ = State::Idle;
   std::unique_ptr<SaslExchange> exchange_;
   bool sessionRequired_ = false;

@@ -1,6 +1,5 @@
 #include "Ping.h"
 
-#include "Client.h"
 #include "kapi/XmlEscape.h"
 
 namespace stanzer {

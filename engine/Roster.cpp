@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "Client.h"
 #include "NameSpaceConsts.h"
 #include "Presence.h"
 #include "SMSNumber.h"
@@ -14,7 +13,7 @@ namespace {
 
 constexpr std::array<std::u16string_view, 5> kSubscriptions = {u"none", u"from", u"to", u"both", u"remove"};
 
-TStanzer& Require(const StanzerLinkPtr& link) {
+StanzerConnection& Require(const StanzerLinkPtr& link) {
   if (!link || !link->stanzer) throw kapi::Error("The connection of this roster no longer exists");
   return *link->stanzer;
 }
@@ -193,7 +192,9 @@ HRESULT TJabberRoster::Get() {
   return kapi::Guard([&] { SendThroughParent(kapi::Make<TJabberRosterRequest>().Get()); });
 }
 HRESULT TJabberRoster::get_Parent(IStanzer** value) {
-  return kapi::Guard([&] { kapi::Return(kapi::ComPtr<IStanzer>(link_ ? link_->stanzer : nullptr), value); });
+  return kapi::Guard([&] {
+    kapi::Return(kapi::ComPtr<IStanzer>(link_ && link_->stanzer ? link_->stanzer->AsStanzer() : nullptr), value);
+  });
 }
 HRESULT TJabberRoster::Remove(IJabberRosterItem* item) {
   return kapi::Guard([&] {

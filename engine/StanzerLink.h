@@ -6,12 +6,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "StanzerConnection.h"
+
 namespace stanzer {
 
-class TStanzer;
-
 struct StanzerLink {
-  TStanzer* stanzer = nullptr;
+  StanzerConnection* stanzer = nullptr;
 };
 using StanzerLinkPtr = std::shared_ptr<StanzerLink>;
 

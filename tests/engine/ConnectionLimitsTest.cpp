@@ -1,14 +1,8 @@
 // A connection to a server that goes silent, stops reading or pings: time limits, keep-alive
 // and the send queue, against the scripted server on loopback.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
-#include <algorithm>
-#include <functional>
-#include <thread>
-
-#include "EngineEnvironment.h"
-#include "FakeServer.h"
+#include "LoopbackConnection.h"
 
 namespace enginetest {
 namespace {
@@ -16,72 +10,32 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-constexpr char kClientHeader[] =
-    R"(<stream:stream to="localhost" xmlns="jabber:client" xmlns:stream="http://etherx.jabber.org/streams">)";
-
-class ConnectionLimits : public ScriptedConnection {
+class ConnectionLimits : public OnLoopback<> {
  protected:
   void SetUp() override {
-    ScriptedConnection::SetUp();
-    kapi::Check(client->put_JID(MakeJID("user@localhost/home").Get()));
-    kapi::Check(client->put_Port(server.Port()));
+    OnLoopback::SetUp();
     // The described login's stream: no version, no features awaited.
     kapi::Check(client.As<IJCLoginSupport>()->put_LoginMethod(lmLegacy));
     limits = client.As<IJCLimitSupport>();
     ASSERT_TRUE(limits);
   }
-  void TearDown() override {
-    kapi::Check(client->ForceDisconnect());
-    ScriptedConnection::TearDown();
-  }
-  // Delivers the connection's events until done says so; the limit only guards against a hang.
-  bool Until(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      if (timer.elapsed() > 20000) return false;
-      // Timers too, not only the connection's posted events: the limits run on them.
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-  bool UntilEvent(const std::string& event) {
-    return Until(
-        [&] { return std::find(recorder->events.begin(), recorder->events.end(), event) != recorder->events.end(); });
-  }
-  bool ServerGot(const std::string& text) {
-    return Until([&] { return server.Received().find(text) != std::string::npos; });
-  }
-  std::size_t ServerCount(const std::string& text) {
-    const auto received = server.Received();
-    std::size_t count = 0;
-    for (auto at = received.find(text); at != std::string::npos; at = received.find(text, at + 1)) ++count;
-    return count;
-  }
-  void Open() {
-    kapi::Check(client->Connect());
-    ASSERT_TRUE(server.WaitFor(kClientHeader));
-    server.Send(FakeServer::Header("s1"));
-    ASSERT_TRUE(UntilEvent("Connect"));
-  }
+  // Timers too, not only the connection's posted events: the limits run on them.
+  void DeliverEvents() override { QCoreApplication::processEvents(); }
+  std::size_t ServerCount(const std::string& text) { return Occurrences(server.Received(), text); }
   // The one error that ended the connection, with the reason the log got.
   void ExpectLost(const std::string& reason) {
     ASSERT_TRUE(UntilEvent("Error 7"));
     EXPECT_THAT(TakeWarnings(), Contains(HasSubstr(reason)));
-    VARIANT_BOOL connected = VARIANT_TRUE;
-    kapi::Check(client->get_Connected(&connected));
-    EXPECT_EQ(connected, VARIANT_FALSE);
+    EXPECT_FALSE(Connected());
   }
 
-  FakeServer server;
   ComPtr<IJCLimitSupport> limits;
 };
 
 TEST_F(ConnectionLimits, ServerSilentBeforeItsHeaderTimesOut) {
   kapi::Check(limits->put_PhaseTimeout(200));
   kapi::Check(client->Connect());
-  ASSERT_TRUE(server.WaitFor(kClientHeader));
+  ASSERT_TRUE(server.WaitFor(kLegacyClientHeader));
   ExpectLost("timed out waiting for the server's stream header");
 }
 
@@ -96,7 +50,7 @@ TEST_F(ConnectionLimits, UnansweredLoginStepTimesOut) {
 
 TEST_F(ConnectionLimits, DisconnectWhileConnectingReturns) {
   kapi::Check(client->Connect());
-  ASSERT_TRUE(server.WaitFor(kClientHeader));
+  ASSERT_TRUE(server.WaitFor(kLegacyClientHeader));
   kapi::Check(client->Disconnect());
   ASSERT_TRUE(UntilEvent("Disconnect"));
 }

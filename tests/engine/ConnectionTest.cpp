@@ -1,12 +1,7 @@
 // The connection over a real socket, against a scripted server on loopback.
-#include <QElapsedTimer>
-
 #include <algorithm>
-#include <functional>
-#include <thread>
 
-#include "EngineEnvironment.h"
-#include "FakeServer.h"
+#include "LoopbackConnection.h"
 
 namespace enginetest {
 namespace {
@@ -16,59 +11,18 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr char kClientHeader[] =
-    R"(<stream:stream to="localhost" xmlns="jabber:client" xmlns:stream="http://etherx.jabber.org/streams">)";
-
-class Connection : public ScriptedConnection {
+class Connection : public OnLoopback<> {
  protected:
   void SetUp() override {
-    ScriptedConnection::SetUp();
-    kapi::Check(client->put_JID(MakeJID("user@localhost/home").Get()));
-    kapi::Check(client->put_Port(server.Port()));
+    OnLoopback::SetUp();
     // The described login's stream: no version, no features awaited.
     kapi::Check(client.As<IJCLoginSupport>()->put_LoginMethod(lmLegacy));
   }
-  void TearDown() override {
-    kapi::Check(client->ForceDisconnect());
-    ScriptedConnection::TearDown();
-  }
-  // Delivers the connection's events until done says so; the limit only guards against a hang.
-  bool Until(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      if (timer.elapsed() > 20000) return false;
-      ProcessEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-  bool UntilEvent(const std::string& event) {
-    return Until(
-        [&] { return std::find(recorder->events.begin(), recorder->events.end(), event) != recorder->events.end(); });
-  }
-  // Waits for the server to receive text while the client's events keep being delivered.
-  bool ServerGot(const std::string& text) {
-    return Until([&] { return server.Received().find(text) != std::string::npos; });
-  }
-  bool Connected() {
-    VARIANT_BOOL connected = VARIANT_FALSE;
-    kapi::Check(client->get_Connected(&connected));
-    return connected != VARIANT_FALSE;
-  }
-  void Open(const std::string& id = "s1") {
-    kapi::Check(client->Connect());
-    ASSERT_TRUE(server.WaitFor(kClientHeader));
-    server.Send(FakeServer::Header(id));
-    ASSERT_TRUE(UntilEvent("Connect"));
-  }
-
-  FakeServer server;
 };
 
 TEST_F(Connection, OpensTheStreamWithoutDeclarationOrVersionAndTakesTheServersId) {
   Open("abc-123");
-  EXPECT_EQ(server.Received(), kClientHeader);
+  EXPECT_EQ(server.Received(), kLegacyClientHeader);
   EXPECT_EQ(kapi::ReadUtf8(client.Get(), &IStanzer::get_StreamID), "abc-123");
   EXPECT_TRUE(Connected());
   EXPECT_EQ(kapi::ReadUtf8(client.Get(), &IStanzer::get_LocalIP), "127.0.0.1");
@@ -127,7 +81,7 @@ TEST_P(ConnectionFailure, EndsWithOneErrorAndNoDisconnectEvent) {
     Open();
   } else {
     kapi::Check(client->Connect());
-    ASSERT_TRUE(server.WaitFor(kClientHeader));
+    ASSERT_TRUE(server.WaitFor(kLegacyClientHeader));
   }
   if (!c.serverText.empty()) server.Send(c.serverText);
   if (c.drop) server.Drop();
@@ -154,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StreamError", true, "<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>", false,
                     "Error 8"},
         FailureCase{"StreamErrorWithTheHeader", false,
-                    FakeServer::Header("x") + "<stream:error><host-unknown/></stream:error>", false, "Error 8"},
+                    LoopbackServer::Header("x") + "<stream:error><host-unknown/></stream:error>", false, "Error 8"},
         FailureCase{"ResetByPeer", true, "", false, "Error 6", true},
         FailureCase{"NotAStream", false, "HTTP/1.1 400 Bad Request\r\n\r\n<html>nope</html>", false, "Error 7"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -170,7 +124,7 @@ TEST_F(Connection, DisconnectClosesTheStreamAndReportsOnce) {
 
 TEST_F(Connection, DisconnectWhileTheServerSaysNothingReturnsAtOnce) {
   kapi::Check(client->Connect());
-  ASSERT_TRUE(server.WaitFor(kClientHeader));
+  ASSERT_TRUE(server.WaitFor(kLegacyClientHeader));
   // The server never opens its stream; Disconnect must not wait for it.
   kapi::Check(client->Disconnect());
   ASSERT_TRUE(UntilEvent("Disconnect"));
@@ -185,11 +139,11 @@ TEST_F(Connection, ForceDisconnectSendsNothingAndReportsNothing) {
   EXPECT_THAT(recorder->events, ElementsAre("Connect"));
   EXPECT_THAT(server.Received(), Not(HasSubstr("</stream:stream>")));
   // A new connection can follow; the old reader's leftovers do not reach it.
-  FakeServer second;
+  LoopbackServer second;
   kapi::Check(client->put_Port(second.Port()));
   kapi::Check(client->Connect());
-  ASSERT_TRUE(second.WaitFor(kClientHeader));
-  second.Send(FakeServer::Header("again"));
+  ASSERT_TRUE(second.WaitFor(kLegacyClientHeader));
+  second.Send(LoopbackServer::Header("again"));
   ASSERT_TRUE(Until([&] { return recorder->events.size() == 2; }));
   EXPECT_EQ(kapi::ReadUtf8(client.Get(), &IStanzer::get_StreamID), "again");
 }

@@ -1,12 +1,11 @@
 #include "EngineEnvironment.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <memory>
-#include <mutex>
 
 #include "plugins/KAPIServices.h"
+#include "support/IsolatedHome.h"
 
 namespace enginetest {
 
@@ -24,13 +23,10 @@ void CaptureMessages(QtMsgType, const QMessageLogContext&, const QString& text) 
 class EngineEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_engine";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QCoreApplication>(argc, argv);
-    home_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", home_->path().toUtf8());
-    qputenv("XDG_DATA_HOME", home_->path().toUtf8());
+    // A home of its own; the component libraries still come from the build tree's machine hive.
+    const QString buildTreeHive = qEnvironmentVariable("KESTRUM_MACHINE_HIVE");
+    home_ = std::make_unique<kestrum::test::IsolatedHome>();
+    home_->Set("KESTRUM_MACHINE_HIVE", buildTreeHive);
     qInstallMessageHandler(CaptureMessages);
     services_ = kapi::Make<kestrum::TKAPIServices>();
     services_->LoadComponents();
@@ -39,14 +35,13 @@ class EngineEnvironment : public ::testing::Environment {
   void TearDown() override {
     instance = nullptr;
     services_ = nullptr;
-    // Before the exit handlers: Qt's own globals are gone by then.
-    app_.reset();
+    qInstallMessageHandler(nullptr);
+    home_.reset();
   }
   static IKAPIServices* instance;
 
  private:
-  std::unique_ptr<QCoreApplication> app_;
-  std::unique_ptr<QTemporaryDir> home_;
+  std::unique_ptr<kestrum::test::IsolatedHome> home_;
   ComPtr<kestrum::TKAPIServices> services_;
 };
 

@@ -5,12 +5,7 @@
 
 #include <stdexcept>
 
-#include <QElapsedTimer>
-
-#include <thread>
-
-#include "EngineEnvironment.h"
-#include "FakeServer.h"
+#include "LoopbackConnection.h"
 
 namespace enginetest {
 namespace {
@@ -34,13 +29,8 @@ std::string RestartHeader(const std::string& domain) {
 }
 // The scripted server's opening on a versioned stream.
 std::string VersionedHeader(const std::string& id) {
-  auto header = FakeServer::Header(id);
+  auto header = LoopbackServer::Header(id);
   return header.insert(header.size() - 1, " version='1.0'");
-}
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
 }
 constexpr char kLegacyFieldsQuery[] =
     R"(<iq id="0" type="get"><query xmlns="jabber:iq:auth"><username>user</username></query></iq>)";
@@ -252,34 +242,8 @@ TEST_F(AfterPlain, ABindErrorIsABadUsername) {
 }
 
 // Over a real socket: the bytes on the wire, unmasked, and GNU SASL as the server.
-class ModernLoginOnTheWire : public ModernLogin {
+class ModernLoginOnTheWire : public OnLoopback<ModernLogin> {
  protected:
-  void SetUp() override {
-    ModernLogin::SetUp();
-    kapi::Check(client->put_JID(MakeJID("user@localhost/home").Get()));
-    kapi::Check(client->put_Port(server.Port()));
-  }
-  void TearDown() override {
-    kapi::Check(client->ForceDisconnect());
-    ModernLogin::TearDown();
-  }
-  bool Until(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      if (timer.elapsed() > 20000) return false;
-      ProcessEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-  bool UntilEvent(const std::string& event) {
-    return Until(
-        [&] { return std::find(recorder->events.begin(), recorder->events.end(), event) != recorder->events.end(); });
-  }
-  bool ServerGot(const std::string& text) {
-    return Until([&] { return server.Received().find(text) != std::string::npos; });
-  }
   // The last element the server received that ends with endTag, once it is there.
   std::string Element(const std::string& startTag, const std::string& endTag) {
     std::string received;
@@ -294,10 +258,7 @@ class ModernLoginOnTheWire : public ModernLogin {
     return end == std::string::npos ? std::string() : received.substr(start, end + endTag.size() - start);
   }
   void Open(const std::string& features) {
-    kapi::Check(client->Connect());
-    ASSERT_TRUE(server.WaitFor("version=\"1.0\""));
-    server.Send(VersionedHeader("s1") + features);
-    ASSERT_TRUE(UntilEvent("Connect"));
+    OpenStream("version=\"1.0\"", VersionedHeader("s1") + features);
     kapi::Check(client->DoConnectProcedure());
   }
   // SCRAM up to the server's success; proof replaces the server's last word when given.
@@ -312,8 +273,6 @@ class ModernLoginOnTheWire : public ModernLogin {
     server.Send("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>" + (proof.empty() ? serverFinal : proof) +
                 "</success>");
   }
-
-  FakeServer server;
 };
 
 TEST_F(ModernLoginOnTheWire, ScramProvesThePasswordAndTheStreamRestarts) {
@@ -345,7 +304,7 @@ TEST_F(ModernLoginOnTheWire, AutomaticFallsBackWhenTheServerAnswersWithoutVersio
   Configure(lmAutomatic);
   kapi::Check(client->Connect());
   ASSERT_TRUE(server.WaitFor("version=\"1.0\""));
-  server.Send(FakeServer::Header("old"));
+  server.Send(LoopbackServer::Header("old"));
   ASSERT_TRUE(UntilEvent("Connect"));
   kapi::Check(client->DoConnectProcedure());
   EXPECT_TRUE(ServerGot(kLegacyFieldsQuery));

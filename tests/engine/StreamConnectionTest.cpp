@@ -1,12 +1,6 @@
 // The received stream over a real socket: what the client answers a server that closes its
 // stream or breaks it, and that the connection is then gone.
-#include <QElapsedTimer>
-
-#include <algorithm>
-#include <thread>
-
-#include "EngineEnvironment.h"
-#include "FakeServer.h"
+#include "LoopbackConnection.h"
 
 namespace enginetest {
 namespace {
@@ -25,46 +19,18 @@ struct EndCase {
 };
 void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
-class StreamEnd : public ScriptedConnection, public ::testing::WithParamInterface<EndCase> {
- protected:
-  void SetUp() override {
-    ScriptedConnection::SetUp();
-    kapi::Check(client->put_JID(MakeJID("user@localhost/home").Get()));
-    kapi::Check(client->put_Port(server.Port()));
-  }
-  void TearDown() override {
-    kapi::Check(client->ForceDisconnect());
-    ScriptedConnection::TearDown();
-  }
-  bool UntilEvent(const std::string& event) {
-    QElapsedTimer timer;
-    timer.start();
-    while (std::find(recorder->events.begin(), recorder->events.end(), event) == recorder->events.end()) {
-      if (timer.elapsed() > 20000) return false;
-      ProcessEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-
-  FakeServer server;
-};
+class StreamEnd : public OnLoopback<>, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(StreamEnd, AnswersOnTheWireAndReportsTheConnectionLost) {
   const auto& c = GetParam();
-  kapi::Check(client->Connect());
-  ASSERT_TRUE(server.WaitFor("<stream:stream "));
-  server.Send(FakeServer::Header("s1"));
-  ASSERT_TRUE(UntilEvent("Connect"));
+  OpenStream("<stream:stream ", LoopbackServer::Header("s1"));
   server.Send("<message><body>before</body></message>" + c.serverText);
   ASSERT_TRUE(UntilEvent(c.error));
   EXPECT_THAT(recorder->events, ElementsAre("Connect", "Message before", c.error));
   EXPECT_TRUE(server.WaitFor(c.answer));
   const auto received = server.Received();
   EXPECT_EQ(received.substr(received.size() - c.answer.size()), c.answer);
-  VARIANT_BOOL connected = VARIANT_TRUE;
-  kapi::Check(client->get_Connected(&connected));
-  EXPECT_EQ(connected, VARIANT_FALSE);
+  EXPECT_FALSE(Connected());
   const auto warnings = TakeWarnings();
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], HasSubstr(c.reason));

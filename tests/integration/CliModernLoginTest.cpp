@@ -16,43 +16,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class CliEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_cli_modern";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QCoreApplication> app_;
-};
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new CliEnvironment);
-
-std::string Setting(const std::string& key) { return ServerSettings().at(key); }
-std::string CaFile() { return ServersDir() + "/ca/ca.pem"; }
 std::string Unique(const std::string& name) { return name + std::to_string(QCoreApplication::applicationPid()); }
-
-const std::vector<std::string> kFullLogin = {
-    "connect",
-    "procedure-start",
-    "step-start\tKestrum.Jabber.Auth",
-    "step-status\tKestrum.Jabber.Auth\tjcsOK",
-    "step-start\tKestrum.Jabber.Services",
-    "step-status\tKestrum.Jabber.Services\tjcsOK",
-    "step-start\tKestrum.Jabber.Roster",
-    "step-status\tKestrum.Jabber.Roster\tjcsOK",
-    "procedure-complete",
-};
-
-std::vector<std::string> ProcedureLines(const std::vector<std::string>& events) {
-  std::vector<std::string> out;
-  for (const auto& line : events)
-    if (line == "connect" || line.rfind("procedure-", 0) == 0 || line.rfind("step-", 0) == 0) out.push_back(line);
-  return out;
-}
 
 struct ServerCase {
   const char* name;
@@ -66,7 +30,7 @@ class CliModernLogin : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(CliModernLogin, LogsInWithTheStrongestMechanismAndHidesTheExchange) {
   const auto& c = GetParam();
-  CliRunner cli({"--login", c.login, "--jid", "alice@localhost/" + Unique(c.name), "--port", Setting(c.portKey),
+  CliRunner cli({"--login", c.login, "--jid", "alice@localhost/" + Unique(c.name), "--port", ServerSetting(c.portKey),
                  "--ca-file", CaFile(), "--trace"},
                 "alice-pass");
   ASSERT_TRUE(cli.WaitForLine([&](const std::string& line) {
@@ -87,7 +51,7 @@ TEST_P(CliModernLogin, LogsInWithTheStrongestMechanismAndHidesTheExchange) {
 TEST_P(CliModernLogin, AWrongPasswordIsABadPassword) {
   const auto& c = GetParam();
   CliRunner cli(
-      {"--login", c.login, "--jid", "alice@localhost/wrong", "--port", Setting(c.portKey), "--ca-file", CaFile()},
+      {"--login", c.login, "--jid", "alice@localhost/wrong", "--port", ServerSetting(c.portKey), "--ca-file", CaFile()},
       "not-the-password");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 3) << cli.Stderr();
@@ -111,7 +75,8 @@ void PrintTo(const TrustCase& c, std::ostream* out) { *out << c.name; }
 class CliStartTlsTrust : public ::testing::TestWithParam<TrustCase> {};
 
 TEST_P(CliStartTlsTrust, AnUntrustedCertificateEndsTheLoginBeforeAnyPassword) {
-  CliRunner cli({"--jid", "alice@localhost/untrusted", "--port", Setting(GetParam().portKey), "--trace"}, "alice-pass");
+  CliRunner cli({"--jid", "alice@localhost/untrusted", "--port", ServerSetting(GetParam().portKey), "--trace"},
+                "alice-pass");
   cli.CloseInput();
   EXPECT_EQ(cli.Finish(), 4);
   EXPECT_THAT(cli.Events(), ElementsAre("error\tjcsCommError"));
@@ -121,7 +86,7 @@ TEST_P(CliStartTlsTrust, AnUntrustedCertificateEndsTheLoginBeforeAnyPassword) {
 TEST_P(CliStartTlsTrust, AnotherHostIsCheckedAgainstTheDomain) {
   // 127.0.0.1 serves localhost: the certificate names localhost, which is what counts.
   CliRunner cli({"--jid", "alice@localhost/" + Unique("host"), "--host", "127.0.0.1", "--port",
-                 Setting(GetParam().portKey), "--ca-file", CaFile(), "--no-presence"},
+                 ServerSetting(GetParam().portKey), "--ca-file", CaFile(), "--no-presence"},
                 "alice-pass");
   ASSERT_TRUE(cli.WaitForLine("procedure-complete")) << cli.Stderr();
   cli.CloseInput();
@@ -134,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Servers, CliStartTlsTrust,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliModern, TheOldLoginAloneCannotReachADefaultServer) {
-  CliRunner cli({"--login", "legacy", "--jid", "alice@localhost/old", "--port", Setting("EJABBERD_DEFAULT_C2S_PORT")},
-                "alice-pass");
+  CliRunner cli(
+      {"--login", "legacy", "--jid", "alice@localhost/old", "--port", ServerSetting("EJABBERD_DEFAULT_C2S_PORT")},
+      "alice-pass");
   cli.CloseInput();
   EXPECT_NE(cli.Finish(), 0);
   EXPECT_THAT(cli.Events(), Not(Contains("procedure-complete")));
@@ -143,7 +109,7 @@ TEST(CliModern, TheOldLoginAloneCannotReachADefaultServer) {
 
 TEST(CliModern, ASecondLoginWithTheSameResourceEndsTheFirst) {
   const std::string jid = "bob@localhost/" + Unique("twice");
-  const std::vector<std::string> args = {"--jid",     jid,     "--port", Setting("EJABBERD_DEFAULT_C2S_PORT"),
+  const std::vector<std::string> args = {"--jid",     jid,     "--port", ServerSetting("EJABBERD_DEFAULT_C2S_PORT"),
                                          "--ca-file", CaFile()};
   CliRunner first(args, "bob-pass");
   ASSERT_TRUE(first.WaitForLine("procedure-complete")) << first.Stderr();
@@ -156,7 +122,7 @@ TEST(CliModern, ASecondLoginWithTheSameResourceEndsTheFirst) {
 }
 
 TEST(CliModern, ChatBothWaysWithAnIndependentClient) {
-  const auto port = Setting("PROSODY_DEFAULT_C2S_PORT");
+  const auto port = ServerSetting("PROSODY_DEFAULT_C2S_PORT");
   CliRunner cli({"--jid", "alice@localhost/" + Unique("chat"), "--port", port, "--ca-file", CaFile()}, "alice-pass");
   ASSERT_TRUE(cli.WaitForLine("procedure-complete")) << cli.Stderr();
   ChatPeer peer("bob@localhost/slix", "bob-pass", port, "alice@localhost/" + Unique("chat"), "hello over STARTTLS");

@@ -29,6 +29,10 @@ std::map<std::string, std::string> ServerSettings() {
   return settings;
 }
 
+std::string ServerSetting(const std::string& key) { return ServerSettings().at(key); }
+
+std::string CaFile() { return ServersDir() + "/ca/ca.pem"; }
+
 std::string RegisterEjabberdAccount(const std::string& prefix) {
   static int counter = 0;
   const std::string user =
@@ -40,6 +44,25 @@ std::string RegisterEjabberdAccount(const std::string& prefix) {
   if (!ctl.waitForFinished(120000) || ctl.exitCode() != 0)
     throw std::runtime_error("could not register " + user + ": " + ctl.readAllStandardError().toStdString());
   return user;
+}
+
+const std::vector<std::string> kFullLogin = {
+    "connect",
+    "procedure-start",
+    "step-start\tKestrum.Jabber.Auth",
+    "step-status\tKestrum.Jabber.Auth\tjcsOK",
+    "step-start\tKestrum.Jabber.Services",
+    "step-status\tKestrum.Jabber.Services\tjcsOK",
+    "step-start\tKestrum.Jabber.Roster",
+    "step-status\tKestrum.Jabber.Roster\tjcsOK",
+    "procedure-complete",
+};
+
+std::vector<std::string> ProcedureLines(const std::vector<std::string>& events) {
+  std::vector<std::string> out;
+  for (const auto& line : events)
+    if (line == "connect" || line.rfind("procedure-", 0) == 0 || line.rfind("step-", 0) == 0) out.push_back(line);
+  return out;
 }
 
 std::vector<std::string> Fields(const std::string& line) {

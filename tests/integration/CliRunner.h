@@ -15,7 +15,10 @@ namespace conntest {
 
 // KEY=VALUE lines of the test servers' .env files (all of them, merged).
 std::map<std::string, std::string> ServerSettings();
+std::string ServerSetting(const std::string& key);
 std::string ServersDir();
+// The certificate of the authority that signed the servers' certificates.
+std::string CaFile();
 // Registers a fresh account on the test ejabberd (password USER-pass) and returns USER.
 std::string RegisterEjabberdAccount(const std::string& prefix);
 
@@ -55,6 +58,11 @@ class CliRunner : public ProcessRunner {
  private:
   QTemporaryDir home_;
 };
+
+// A login that runs through to the end, as the connect steps report it.
+extern const std::vector<std::string> kFullLogin;
+// The connection and procedure lines only, in order.
+std::vector<std::string> ProcedureLines(const std::vector<std::string>& events);
 
 // Splits a line at its tabs.
 std::vector<std::string> Fields(const std::string& line);

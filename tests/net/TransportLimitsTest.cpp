@@ -8,13 +8,14 @@
 #include <future>
 #include <string>
 
-#include "LoopbackPeer.h"
 #include "net/Socket.h"
 #include "net/StreamHeader.h"
 #include "net/Transport.h"
+#include "support/LoopbackServer.h"
 
 using namespace stanzer::net;
 using namespace std::chrono_literals;
+using kestrum::test::LoopbackServer;
 
 namespace {
 
@@ -59,11 +60,11 @@ TEST(TransportLimits, EachSilentPhaseTimesOutNamingIt) {
       {"header", ProxyKind::None, false, "timed out waiting for the server's stream header"},
   };
   for (const auto& phase : phases) {
-    LoopbackPeer peer([](int fd) { LoopbackPeer::WaitForClose(fd); });
-    ConnectOptions options = Loopback(peer.port());
+    LoopbackServer peer;
+    ConnectOptions options = Loopback(peer.Port());
     options.phaseTimeoutMs = 200;
     options.tls.enabled = phase.tls;
-    if (phase.proxy != ProxyKind::None) options.proxy = {phase.proxy, "127.0.0.1", peer.port(), "", ""};
+    if (phase.proxy != ProxyKind::None) options.proxy = {phase.proxy, "127.0.0.1", peer.Port(), "", ""};
     Transport transport;
     const auto error = ErrorOf([&] {
       transport.Connect(options);
@@ -79,11 +80,12 @@ TEST(TransportLimits, EachSilentPhaseTimesOutNamingIt) {
 // A peer that opens the stream and then takes nothing more.
 TEST(TransportLimits, TextThePeerDoesNotTakeEndsTheReadLoop) {
   std::promise<void> release;
-  LoopbackPeer peer([&](int fd) {
-    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
+  LoopbackServer peer([&](LoopbackServer& server) {
+    server.Send("<stream:stream id='x'>");
     release.get_future().wait();
   });
-  ConnectOptions options = Loopback(peer.port());
+  peer.StopReading();
+  ConnectOptions options = Loopback(peer.Port());
   options.sendTimeoutMs = 200;
   options.maxSendQueue = 64 << 20;
   Transport transport;
@@ -101,21 +103,12 @@ TEST(TransportLimits, TextThePeerDoesNotTakeEndsTheReadLoop) {
 TEST(TransportLimits, CloseAfterSendingWritesTheQueueFirst) {
   // More than the socket buffers take at once, so most of it is still queued at the close.
   const std::string bulk(16 << 20, 'b');
-  std::promise<std::string> got;
-  LoopbackPeer peer([&](int fd) {
-    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
-    std::string received;
-    char buffer[64 * 1024];
-    for (;;) {
-      const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
-      if (count <= 0) break;
-      received.append(buffer, static_cast<std::size_t>(count));
-      if (received.ends_with("</stream:stream>")) break;
-    }
-    got.set_value(received);
+  LoopbackServer peer([](LoopbackServer& server) {
+    server.Send("<stream:stream id='x'>");
+    server.WaitFor("</stream:stream>");
   });
   Transport transport;
-  ConnectOptions options = Loopback(peer.port());
+  ConnectOptions options = Loopback(peer.Port());
   options.maxSendQueue = 32 << 20;
   transport.Connect(options);
   transport.ReadStreamHeader();
@@ -126,16 +119,17 @@ TEST(TransportLimits, CloseAfterSendingWritesTheQueueFirst) {
   ASSERT_EQ(loop.wait_for(20s), std::future_status::ready);
   loop.get();
   transport.Close();
-  auto received = got.get_future().get();
+  ASSERT_TRUE(peer.WaitFor("</stream:stream>"));
+  const auto received = peer.Received();
   EXPECT_EQ(received.size(), bulk.size() + 16);
   EXPECT_TRUE(received.ends_with("</stream:stream>"));
 }
 
 TEST(TransportLimits, SocketHasKeepAliveOn) {
-  LoopbackPeer peer([](int fd) { LoopbackPeer::WaitForClose(fd); });
+  LoopbackServer peer;
   EventFd stop;
   Socket socket(stop.fd());
-  socket.Connect("127.0.0.1", peer.port());
+  socket.Connect("127.0.0.1", peer.Port());
   int on = 0, idle = 0;
   socklen_t size = sizeof on;
   ASSERT_EQ(::getsockopt(socket.fd(), SOL_SOCKET, SO_KEEPALIVE, &on, &size), 0);

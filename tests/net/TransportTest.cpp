@@ -8,10 +8,11 @@
 #include <future>
 #include <thread>
 
-#include "LoopbackPeer.h"
+#include "support/LoopbackServer.h"
 
 using namespace stanzer::net;
 using namespace std::chrono_literals;
+using kestrum::test::LoopbackServer;
 
 namespace {
 
@@ -57,19 +58,19 @@ TransportFailure FailureWhenClosedDuring(Transport& transport, std::function<voi
 
 TEST(Transport, ReadsHeaderInPiecesThenChunksAndSends) {
   std::promise<std::string> clientText;
-  LoopbackPeer peer([&](int fd) {
-    const std::string header = LoopbackPeer::ReadUntil(fd, ">");
-    LoopbackPeer::SendText(fd, "<?xml version='1.0'?><stream:str");
+  LoopbackServer peer([&](LoopbackServer& server) {
+    const std::string header = server.TakeUntil(">");
+    server.Send("<?xml version='1.0'?><stream:str");
     std::this_thread::sleep_for(20ms);
-    LoopbackPeer::SendText(fd, "eam id='s1' from='localhost'><stream:features/>");
-    const std::string query = LoopbackPeer::ReadUntil(fd, "</iq>");
+    server.Send("eam id='s1' from='localhost'><stream:features/>");
+    const std::string query = server.TakeUntil("</iq>");
     clientText.set_value(header + "|" + query);
-    LoopbackPeer::SendText(fd, "<iq type='result' id='0'/>");
-    LoopbackPeer::WaitForClose(fd);
+    server.Send("<iq type='result' id='0'/>");
+    server.WaitForClose();
   });
 
   Transport transport;
-  transport.Connect(Loopback(peer.port()));
+  transport.Connect(Loopback(peer.Port()));
   EXPECT_EQ(transport.LocalAddress(), "127.0.0.1");
   transport.Send(BuildStreamHeader("localhost"));
   const StreamOpening opening = transport.ReadStreamHeader();
@@ -91,9 +92,9 @@ TEST(Transport, ReadsHeaderInPiecesThenChunksAndSends) {
 
 // The peer closing before its header is a failure, not an endless wait.
 TEST(Transport, ServerClosingBeforeItsHeaderIsAnError) {
-  LoopbackPeer peer([](int fd) { LoopbackPeer::ReadUntil(fd, ">"); });
+  LoopbackServer peer([](LoopbackServer& server) { server.WaitFor(">"); });
   Transport transport;
-  transport.Connect(Loopback(peer.port()));
+  transport.Connect(Loopback(peer.Port()));
   transport.Send(BuildStreamHeader("localhost"));
   std::string text;
   EXPECT_EQ(FailureOf([&] { transport.ReadStreamHeader(); }, &text), TransportFailure::Closed);
@@ -101,12 +102,12 @@ TEST(Transport, ServerClosingBeforeItsHeaderIsAnError) {
 }
 
 TEST(Transport, TextThatIsNoStreamIsAnError) {
-  LoopbackPeer peer([](int fd) {
-    LoopbackPeer::SendText(fd, "HTTP/1.1 400 Bad Request\r\n\r\n");
-    LoopbackPeer::WaitForClose(fd);
+  LoopbackServer peer([](LoopbackServer& server) {
+    server.Send("HTTP/1.1 400 Bad Request\r\n\r\n");
+    server.WaitForClose();
   });
   Transport transport;
-  transport.Connect(Loopback(peer.port()));
+  transport.Connect(Loopback(peer.Port()));
   EXPECT_EQ(FailureOf([&] { transport.ReadStreamHeader(); }), TransportFailure::Error);
 }
 
@@ -116,13 +117,13 @@ TEST(Transport, PeerEndingTheStreamIsClosedOrReset) {
     TransportFailure expected;
   };
   for (const Case c : {Case{false, TransportFailure::Closed}, Case{true, TransportFailure::ConnectionReset}}) {
-    LoopbackPeer peer([&](int fd) {
-      LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
-      LoopbackPeer::ReadUntil(fd, "ping");
-      if (c.reset) LoopbackPeer::Reset(fd);
+    LoopbackServer peer([&](LoopbackServer& server) {
+      server.Send("<stream:stream id='x'>");
+      server.WaitFor("ping");
+      if (c.reset) server.Reset();
     });
     Transport transport;
-    transport.Connect(Loopback(peer.port()));
+    transport.Connect(Loopback(peer.Port()));
     transport.ReadStreamHeader();
     transport.Send("ping");
     EXPECT_EQ(FailureOf([&] { transport.ReadLoop([](std::string) {}); }), c.expected) << "reset " << c.reset;
@@ -131,7 +132,8 @@ TEST(Transport, PeerEndingTheStreamIsClosedOrReset) {
 
 TEST(Transport, ConnectFailuresAreMapped) {
   std::string text;
-  EXPECT_EQ(FailureOf([&] { Transport().Connect(Loopback(UnusedPort())); }, &text), TransportFailure::Error);
+  EXPECT_EQ(FailureOf([&] { Transport().Connect(Loopback(kestrum::test::UnusedLoopbackPort())); }, &text),
+            TransportFailure::Error);
   EXPECT_NE(text.find("refused"), std::string::npos) << text;
 
   // Names with an empty label fail inside the resolver library, without asking any server.
@@ -142,10 +144,10 @@ TEST(Transport, ConnectFailuresAreMapped) {
     EXPECT_FALSE(text.empty());
   }
   // SOCKS 4 resolves the target here, before the proxy is asked.
-  LoopbackPeer proxy([](int fd) { LoopbackPeer::WaitForClose(fd); });
+  LoopbackServer proxy;
   ConnectOptions viaSocks4 = Loopback(5222);
   viaSocks4.host = "kestrum..invalid";
-  viaSocks4.proxy = {ProxyKind::Socks4, "127.0.0.1", proxy.port(), "", ""};
+  viaSocks4.proxy = {ProxyKind::Socks4, "127.0.0.1", proxy.Port(), "", ""};
   EXPECT_EQ(FailureOf([&] { Transport().Connect(viaSocks4); }), TransportFailure::HostNotFound);
 
   ConnectOptions noPort = Loopback(0);
@@ -159,9 +161,9 @@ TEST(Transport, SendBeforeConnectFails) {
 
 // Close must end each kind of wait at once, whatever the peer does.
 TEST(Transport, CloseEndsTheWaitForTheHeader) {
-  LoopbackPeer peer([](int fd) { LoopbackPeer::WaitForClose(fd); });
+  LoopbackServer peer;
   Transport transport;
-  transport.Connect(Loopback(peer.port()));
+  transport.Connect(Loopback(peer.Port()));
   std::promise<void> waiting;
   auto read = [&] {
     waiting.set_value();
@@ -171,12 +173,12 @@ TEST(Transport, CloseEndsTheWaitForTheHeader) {
 }
 
 TEST(Transport, CloseEndsTheReadLoopQuietly) {
-  LoopbackPeer peer([](int fd) {
-    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
-    LoopbackPeer::WaitForClose(fd);
+  LoopbackServer peer([](LoopbackServer& server) {
+    server.Send("<stream:stream id='x'>");
+    server.WaitForClose();
   });
   Transport transport;
-  transport.Connect(Loopback(peer.port()));
+  transport.Connect(Loopback(peer.Port()));
   transport.ReadStreamHeader();
   std::promise<void> waiting;
   auto loop = std::async(std::launch::async, [&] {
@@ -194,12 +196,13 @@ TEST(Transport, CloseEndsTheReadLoopQuietly) {
 // does not fit is queued up to the bound.
 TEST(Transport, SendOnAFullSocketQueuesAndNeverWaits) {
   std::promise<void> release;
-  LoopbackPeer peer([&](int fd) {
-    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
+  LoopbackServer peer([&](LoopbackServer& server) {
+    server.Send("<stream:stream id='x'>");
     release.get_future().wait();
   });
+  peer.StopReading();
   Transport transport;
-  ConnectOptions options = Loopback(peer.port());
+  ConnectOptions options = Loopback(peer.Port());
   options.maxSendQueue = 1 << 20;
   transport.Connect(options);
   transport.ReadStreamHeader();
@@ -222,11 +225,11 @@ TEST(Transport, SendOnAFullSocketQueuesAndNeverWaits) {
 // A peer that accepts and never answers leaves a TLS or proxy handshake waiting.
 TEST(Transport, CloseEndsASilentHandshake) {
   for (int mode = 0; mode < 3; ++mode) {
-    LoopbackPeer peer([](int fd) { LoopbackPeer::WaitForClose(fd); });
-    ConnectOptions options = Loopback(peer.port());
+    LoopbackServer peer;
+    ConnectOptions options = Loopback(peer.Port());
     if (mode == 0) options.tls.enabled = true;
-    if (mode == 1) options.proxy = {ProxyKind::Socks5, "127.0.0.1", peer.port(), "", ""};
-    if (mode == 2) options.proxy = {ProxyKind::HttpConnect, "127.0.0.1", peer.port(), "", ""};
+    if (mode == 1) options.proxy = {ProxyKind::Socks5, "127.0.0.1", peer.Port(), "", ""};
+    if (mode == 2) options.proxy = {ProxyKind::HttpConnect, "127.0.0.1", peer.Port(), "", ""};
     Transport transport;
     std::promise<void> waiting;
     auto connect = [&] {
@@ -238,14 +241,14 @@ TEST(Transport, CloseEndsASilentHandshake) {
 }
 
 TEST(Transport, OnlyOneReaderAtATime) {
-  LoopbackPeer peer([](int fd) {
-    LoopbackPeer::SendText(fd, "<stream:stream id='x'>");
-    LoopbackPeer::ReadUntil(fd, "go");
-    LoopbackPeer::SendText(fd, "<message/>");
-    LoopbackPeer::WaitForClose(fd);
+  LoopbackServer peer([](LoopbackServer& server) {
+    server.Send("<stream:stream id='x'>");
+    server.WaitFor("go");
+    server.Send("<message/>");
+    server.WaitForClose();
   });
   Transport transport;
-  transport.Connect(Loopback(peer.port()));
+  transport.Connect(Loopback(peer.Port()));
   transport.ReadStreamHeader();
   transport.Send("go");
   std::string text;

@@ -3,14 +3,12 @@
 // caller chose a platform.
 #include <QApplication>
 
-#include <gtest/gtest.h>
+#include "support/TestMain.h"
 
 // Qt's font set-up leaves fontconfig's caches allocated at exit; that is not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return kestrum::test::RunAllTests<QApplication>(argc, argv);
 }
