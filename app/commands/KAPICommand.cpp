@@ -31,11 +31,11 @@ HRESULT TKAPICommand::get_CommandTarget(IKAPICommandTarget** value) {
 }
 
 HRESULT TKAPICommand::get_Enabled(VARIANT_BOOL* value) {
-  return kapi::Guard([&] { kapi::Return(ToVariantBool(Live().isEnabled()), value); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(Live().CommandEnabled()), value); });
 }
 
 HRESULT TKAPICommand::put_Enabled(VARIANT_BOOL value) {
-  return kapi::Guard([&] { Live().setEnabled(FromVariantBool(value)); });
+  return kapi::Guard([&] { Live().SetCommandEnabled(FromVariantBool(value)); });
 }
 
 HRESULT TKAPICommand::get_Visible(VARIANT_BOOL* value) {

@@ -12,6 +12,14 @@ TKestrumAction::TKestrumAction(const QString& id, const QString& caption, TActio
     : QAction(caption), list_(list), id_(id), command_(kapi::Make<TKAPICommand>(this)) {
   list.Add(this);
   connect(this, &QAction::triggered, this, &TKestrumAction::Execute);
+  connect(this, &QAction::enabledChanged, this, [this](bool enabled) {
+    if (isVisible()) enabled_ = enabled;
+  });
+}
+
+void TKestrumAction::SetCommandEnabled(bool enabled) {
+  enabled_ = enabled;
+  setEnabled(enabled);
 }
 
 TKestrumAction::~TKestrumAction() = default;
@@ -53,10 +61,10 @@ void TKestrumAction::Update() {
     const kapi::BStr id = kapi::ToBStr(id_);
     const kapi::ComPtr<IKAPICommandTarget> target = target_;
     // A target that leaves the status alone keeps the state the command has.
-    std::int32_t status = (isEnabled() ? kcsEnabled : 0) | (isVisible() ? kcsVisible : 0);
+    std::int32_t status = (CommandEnabled() ? kcsEnabled : 0) | (isVisible() ? kcsVisible : 0);
     kapi::Check(target->OnQueryStatus(id.Get(), Context().Get(), &status));
-    setEnabled((status & kcsEnabled) != 0);
     setVisible((status & kcsVisible) != 0);
+    SetCommandEnabled((status & kcsEnabled) != 0);
   } catch (const std::exception& e) {
     list_.Report(QStringLiteral("Command %1 failed to report its state: %2").arg(id_, QString::fromUtf8(e.what())));
   }

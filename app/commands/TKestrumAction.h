@@ -31,6 +31,10 @@ class TKestrumAction : public QAction {
   IKAPICommandTarget* CommandTarget() const { return target_.Get(); }
   void SetCommandTarget(IKAPICommandTarget* target) { target_ = target; }
   int ImageIndex() const { return imageIndex_; }
+  // Enabled as plugins see it. Qt disables a hidden action; the command keeps the state it
+  // was given, to show again when it becomes visible.
+  bool CommandEnabled() const { return isVisible() ? isEnabled() : enabled_; }
+  void SetCommandEnabled(bool enabled);
   void SetImageIndex(int index);
 
   // This action as plugins see it: the same object every time.
@@ -56,6 +60,7 @@ class TKestrumAction : public QAction {
   QString description_;
   std::uint32_t bitmap_ = 0;
   int imageIndex_ = -1;
+  bool enabled_ = true;
   kapi::ComPtr<TKAPICommand> command_;
 };
 
