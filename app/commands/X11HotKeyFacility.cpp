@@ -130,7 +130,7 @@ bool TX11HotKeyFacility::nativeEventFilter(const QByteArray& eventType, void* me
   auto* event = static_cast<xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7F) != XCB_KEY_PRESS) return false;
   auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-  const unsigned state = press->state & kKeyboardMasks & ~XCB_MOD_MASK_2;
+  const unsigned state = press->state & kKeyboardMasks;
   QList<std::uint16_t> hits;
   for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it)
     if (it->keycode == press->detail && it->modifiers == state) hits.append(it.key());

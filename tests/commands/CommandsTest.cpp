@@ -1,4 +1,5 @@
 #include <QMenuBar>
+#include <QTest>
 
 #include "CommandsFixture.h"
 #include "commands/KAPICommand.h"
@@ -17,7 +18,8 @@ TKestrumAction* ActionOf(const kapi::ComPtr<IKAPICommand>& command) {
 
 QStringList Captions(QWidget* menu) {
   QStringList captions;
-  for (QAction* action : menu->actions()) captions << (action->isSeparator() && action->text().isEmpty() ? QStringLiteral("-") : action->text());
+  for (QAction* action : menu->actions())
+    captions << (action->isSeparator() && action->text().isEmpty() ? QStringLiteral("-") : action->text());
   return captions;
 }
 
@@ -86,6 +88,18 @@ TEST_F(CommandsTest, MainMenuLayout) {
   EXPECT_FALSE(m_.Tools->menuAction()->isVisible());
   EXPECT_TRUE(m_.ShowXMLConsole->isCheckable());
   for (int i = 0; i < kStatusEntryCount; ++i) EXPECT_EQ(m_.Status[i]->data().toInt(), i + 1);
+}
+
+TEST_F(CommandsTest, OpenMainMenuShowsEveryEntryButTools) {
+  m_.Main->popup(QPoint(0, 0));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_.Main));
+  EXPECT_TRUE(m_.Main->actionGeometry(m_.Tools->menuAction()).isEmpty());
+  for (QAction* entry : {static_cast<QAction*>(m_.Status[0]), static_cast<QAction*>(m_.Exit), m_.Help->menuAction(),
+                         m_.FindAdd->menuAction()})
+    EXPECT_FALSE(m_.Main->actionGeometry(entry).isEmpty()) << entry->text().toStdString();
+  const QString folder = qEnvironmentVariable("KESTRUM_SHOTS");
+  if (!folder.isEmpty()) m_.Main->grab().save(folder + QStringLiteral("/main-menu.png"));
+  m_.Main->close();
 }
 
 TEST_F(CommandsTest, FiveMenusRegisteredInOrder) {
