@@ -18,7 +18,8 @@ struct TCommandSet {
 };
 
 // Hands the command set to services and makes the general context current; the actions hand
-// their targets whatever context is current when they run. Both must outlive the list.
+// their targets whatever context is current when they run. services must outlive every
+// command run through list, and list the command set.
 TCommandSet CreateCommandSet(TKAPIServices& services, TActionList& list);
 
 // After the components are initialised: hides every command the branding names.
