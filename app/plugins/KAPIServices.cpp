@@ -110,8 +110,14 @@ HRESULT TKAPIServices::WriteEventToDB(BSTR typeID, DATE timeStamp, KAPIHistoryEv
   });
 }
 
-// needs the main window (the notification window)
-HRESULT TKAPIServices::AddPopupEntry(BSTR) { return E_NOTIMPL; }
+HRESULT TKAPIServices::AddPopupEntry(BSTR text) {
+  return kapi::Guard([&] {
+    if (!popupSink_) throw kapi::Error("The notification window does not exist yet", E_NOTIMPL);
+    // Plugins get blue text (0xFF0000 in their blue-green-red order) without an icon.
+    popupSink_->AddNotice(kapi::ToQString(text), 0x0000FF, QString());
+    popupSink_->PopUp();
+  });
+}
 
 HRESULT TKAPIServices::RegisterEncryptor(IKAPIEncryptor* encryptor) {
   return kapi::Guard([&] {
@@ -237,10 +243,21 @@ HRESULT TKAPIServices::get_ImageManager(IKAPIImageManager** value) {
   return kapi::Guard([&] { kapi::Return(imageManager_, value); });
 }
 
-// needs the main window (the focused contact list and its selection)
 HRESULT TKAPIServices::get_SelectedItem(IJabberRosterItem** value) {
-  if (value) *value = nullptr;
-  return E_NOTIMPL;
+  return kapi::Guard([&] {
+    kapi::OutSlot(value) = nullptr;
+    if (!selectedContactSource_ || !stanzer_) return;
+    const QString jidText = selectedContactSource_->SelectedJID();
+    if (jidText.isEmpty()) return;
+    kapi::ComPtr<IJabberRoster> roster;
+    kapi::Check(stanzer_->get_Roster(roster.Out()));
+    if (!roster) return;
+    const kapi::ComPtr<IJID> jid = CreateObjectByID(QStringLiteral("Kestrum.Jabber.JID")).As<IJID>();
+    if (!jid) throw kapi::Error("Could not create object: Kestrum.Jabber.JID");
+    const kapi::BStr text = kapi::ToBStr(jidText);
+    kapi::Check(jid->Parse(text.Get()));
+    kapi::Check(roster->Find(jid.Get(), value));
+  });
 }
 
 kapi::ComPtr<IUnknown> TKAPIServices::CreateObjectByID(const QString& id) {

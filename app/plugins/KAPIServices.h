@@ -14,6 +14,7 @@
 #include "plugins/Branding.h"
 #include "plugins/HotKeys.h"
 #include "plugins/KAPIComponent.h"
+#include "plugins/ProgramSinks.h"
 #include "tlb/Jabber.h"
 #include "tlb/KAPI.h"
 
@@ -117,6 +118,9 @@ class TKAPIServices final : public kapi::Object<IKAPIServices> {
   void SetCommands(IKAPICommands* commands) { commands_ = commands; }
   void SetMenus(IKAPIMenus* menus) { menus_ = menus; }
   void SetImageManager(IKAPIImageManager* images) { imageManager_ = images; }
+  // Not owned; each must outlive the services object or be reset to nil first.
+  void SetPopupSink(PopupNoticeSink* sink) { popupSink_ = sink; }
+  void SetSelectedContactSource(SelectedContactSource* source) { selectedContactSource_ = source; }
 
   // Hooks the program sets.
   // Localised text of a message key; the default knows the English texts of the keys used here.
@@ -145,6 +149,8 @@ class TKAPIServices final : public kapi::Object<IKAPIServices> {
   kapi::ComPtr<IStanzer> stanzer_;
   std::vector<TKAPIHotKey> hotKeys_;
   std::unique_ptr<THotKeyFacility> hotKeyFacility_;
+  PopupNoticeSink* popupSink_ = nullptr;
+  SelectedContactSource* selectedContactSource_ = nullptr;
   std::vector<TKAPIComponent> components_;
   std::vector<kapi::ComPtr<IKAPIEncryptor>> encryptors_;
   QString programFolder_;

@@ -256,3 +256,70 @@ TEST_F(ServicesTest, AppDataFolderIsPrivateAndNamedAfterTheApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+class RecordingPopup final : public PopupNoticeSink {
+ public:
+  void AddNotice(const QString& text, std::uint32_t rgb, const QString& iconId) override {
+    calls.push_back(QStringLiteral("add %1 %2 [%3]").arg(text).arg(rgb, 6, 16, QLatin1Char('0')).arg(iconId));
+  }
+  void PopUp() override { calls.push_back(QStringLiteral("popup")); }
+  std::vector<QString> calls;
+};
+
+class FixedSelection final : public SelectedContactSource {
+ public:
+  QString SelectedJID() const override { return jid; }
+  QString jid;
+};
+
+TEST_F(ServicesTest, PopupEntryIsBlueWithoutIconAndShowsTheWindow) {
+  auto services = NewServices();
+  EXPECT_TRUE(FAILED(services->AddPopupEntry(kapi::BStr(u"too early").Get()))) << "no window yet";
+  RecordingPopup popup;
+  services->SetPopupSink(&popup);
+  kapi::Check(services->AddPopupEntry(kapi::BStr(u"<b>not bold</b>").Get()));
+  EXPECT_EQ(popup.calls, (std::vector<QString>{"add <b>not bold</b> 0000ff []", "popup"}));
+  services->SetPopupSink(nullptr);
+}
+
+TEST_F(ServicesTest, SelectedItemIsTheRosterEntryOfTheFocusedListsSelection) {
+  setenv("KESTRUM_MACHINE_HIVE", BuildTreeMachineHive().toLocal8Bit().constData(), 1);
+  auto services = NewServices();
+  services->LoadComponents();
+  const auto client = services->CreateObjectByID(QStringLiteral("Kestrum.Jabber.Client")).As<IStanzer>();
+  ASSERT_TRUE(client);
+  services->SetStanzer(client.Get());
+  kapi::ComPtr<IJabberRoster> roster;
+  kapi::Check(client->get_Roster(roster.Out()));
+  kapi::ComPtr<IJabberRosterItem> item;
+  kapi::Check(roster->Add(item.Out()));
+  const auto jid = services->CreateObjectByID(QStringLiteral("Kestrum.Jabber.JID")).As<IJID>();
+  kapi::Check(jid->Parse(kapi::BStr(u"juliet@capulet.example").Get()));
+  kapi::Check(item->put_JID(jid.Get()));
+
+  FixedSelection selection;
+  const auto selected = [&] {
+    kapi::ComPtr<IJabberRosterItem> value;
+    kapi::Check(services->get_SelectedItem(value.Out()));
+    return value;
+  };
+  EXPECT_FALSE(selected()) << "no contact list yet";
+  services->SetSelectedContactSource(&selection);
+  struct Case {
+    const char* jid;
+    bool found;
+  };
+  for (const Case& c : {Case{"", false}, Case{"nurse@capulet.example", false}, Case{"juliet@capulet.example", true},
+                        Case{"juliet@capulet.example/balcony", true}}) {
+    selection.jid = QString::fromLatin1(c.jid);
+    EXPECT_EQ(selected().Get() == item.Get(), c.found) << c.jid;
+    if (!c.found) {
+      EXPECT_FALSE(selected()) << c.jid;
+    }
+  }
+  services->SetSelectedContactSource(nullptr);
+}
+
+}  // namespace
