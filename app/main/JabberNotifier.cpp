@@ -11,15 +11,14 @@ HRESULT TJabberNotifier::Run(F&& body) noexcept {
     body();
     return S_OK;
   } catch (...) {
-    const auto failure = std::current_exception();
-    const HRESULT status = kapi::StoreCurrentException();
+    // Reported first: the report may call the runtime, which clears the thread's error text.
     if (onFailure_) {
       try {
-        onFailure_(failure);
+        onFailure_(std::current_exception());
       } catch (...) {
       }
     }
-    return status;
+    return kapi::StoreCurrentException();
   }
 }
 
