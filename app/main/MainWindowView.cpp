@@ -24,7 +24,8 @@ void MainWindowView::SetCaption(const QString& caption) { form_.setWindowTitle(c
 void MainWindowView::ShowStatus(int statusCode, const QString& statusText) {
   const QString iconId = TrayBlinker::StatusIconId(statusCode);
   QString text = StatusName(statusCode);
-  if (!statusText.isEmpty()) text += QStringLiteral(" (") + statusText + QLatin1Char(')');
+  // A status text that only repeats the status name adds nothing.
+  if (!statusText.isEmpty() && statusText != text) text += QStringLiteral(" (") + statusText + QLatin1Char(')');
   form_.ShowStatus(icons_ ? icons_(iconId) : QIcon(), text);
   const QString hint = form_.windowTitle() + QStringLiteral(" - ") + text;
   if (blinker_)

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -52,7 +53,8 @@ void TXMLConsoleForm::AppendLine(const QString& line, bool sent) {
   format.setForeground(sent ? Qt::red : Qt::blue);
   // insertText never reads markup: what the server sent is shown as it came.
   cursor.insertText(line, format);
-  ui_->memoOutput->moveCursor(QTextCursor::End);
+  QScrollBar* scroll = ui_->memoOutput->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
 }
 
 void TXMLConsoleForm::closeEvent(QCloseEvent* event) {
