@@ -22,9 +22,14 @@ class Controller : public MainFixture {};
 
 TEST_F(Controller, WrongPasswordShowsTheNoticeAndDisconnectsOnceIdleWithoutReconnecting) {
   settings->autoReconnect = true;
-  bool connectedAtNotice = false;
+  // The notification ends with bringing up the notices: the connection must still be open then.
+  bool badPasswordShown = false;
+  bool connectedAtEndOfNotification = false;
   notices.onNotice = [&](const Notice& n) {
-    if (n.text == LocalizedText(QStringLiteral("SAuthFailBadPassword"))) connectedAtNotice = EngineConnected();
+    badPasswordShown = badPasswordShown || n.text == LocalizedText(QStringLiteral("SAuthFailBadPassword"));
+  };
+  notices.onPopUp = [&] {
+    if (badPasswordShown && !connectedAtEndOfNotification) connectedAtEndOfNotification = EngineConnected();
   };
   OpenStream();
   ASSERT_TRUE(ServerGot(R"(<iq id="0" type="get"><query xmlns="jabber:iq:auth">)"));
@@ -36,7 +41,7 @@ TEST_F(Controller, WrongPasswordShowsTheNoticeAndDisconnectsOnceIdleWithoutRecon
 
   ASSERT_TRUE(ServerGot("</stream:stream>"));
   // The connection was still open when the notice came: the close came later, from the loop.
-  EXPECT_TRUE(connectedAtNotice);
+  EXPECT_TRUE(connectedAtEndOfNotification);
   EXPECT_EQ(notices.CountOf(QStringLiteral("SAuthFailBadPassword")), 1);
   EXPECT_EQ(notices.notices.back().colour, NoticeColour::Red);
   // The unavailable presence goes out before the stream is closed.

@@ -70,12 +70,16 @@ class FakeNotices final : public NoticeSink {
   int popUps = 0;
   int clears = 0;
   std::function<void(const Notice&)> onNotice;
+  std::function<void()> onPopUp;
 
   void AddNotice(const QString& text, NoticeColour colour, const QString& iconId, std::function<void()>) override {
     notices.push_back({text, colour, iconId});
     if (onNotice) onNotice(notices.back());
   }
-  void PopUp() override { ++popUps; }
+  void PopUp() override {
+    ++popUps;
+    if (onPopUp) onPopUp();
+  }
   void Clear() override { ++clears; }
   void Hide() override {}
   int CountOf(const QString& key) const {
