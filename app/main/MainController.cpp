@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 #include "core/Localization.h"
 #include "core/Settings.h"
 #include "kapi/Properties.h"
@@ -172,6 +174,9 @@ void MainController::ApplySettings() {
   if (settings_.IPDetectMode == 0)
     settings_.IPAddress = QString::fromStdU16String(kapi::Read(engine_.Get(), &IStanzer::get_LocalIP));
   TLocalization::Instance().RememberLanguage();
+  // Above 254 the window is opaque; below, blended with that alpha.
+  windows_.view.SetWindowLook(settings_.contactListTrans > 254 ? 1.0 : std::max(0, settings_.contactListTrans) / 255.0,
+                              settings_.alwaysOnTop);
   ApplyProfile();
   windows_.view.SetXmlConsoleVisible(settings_.showDebugWin);
   if (auto proxy = engine_.As<IJCProxySupport>()) {

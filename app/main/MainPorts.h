@@ -66,6 +66,8 @@ class MainView {
   // Closing the window without quitting: to the tray where there is one, else minimised.
   virtual void CloseToBackground() = 0;
   virtual void SetXmlConsoleVisible(bool visible) = 0;
+  // opacity 1.0 is opaque; onTop keeps the window above others.
+  virtual void SetWindowLook(double opacity, bool onTop) = 0;
   virtual void AppendTrace(const QString& line, bool sent) = 0;
   virtual void HideTrayIcon() = 0;
   // Ends the event loop.

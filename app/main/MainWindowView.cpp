@@ -54,6 +54,15 @@ void MainWindowView::SetXmlConsoleVisible(bool visible) {
   if (onConsoleVisibility) onConsoleVisibility(visible);
 }
 
+void MainWindowView::SetWindowLook(double opacity, bool onTop) {
+  form_.setWindowOpacity(opacity);
+  if (form_.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+  const bool visible = form_.isVisible();
+  form_.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  // Changing a window flag hides the window.
+  if (visible) form_.show();
+}
+
 void MainWindowView::AppendTrace(const QString& line, bool sent) { console_.AppendLine(line, sent); }
 
 void MainWindowView::HideTrayIcon() {

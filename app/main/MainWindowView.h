@@ -34,6 +34,7 @@ class MainWindowView final : public MainView, public TraySurface {
   void ShowMainWindow() override;
   void CloseToBackground() override;
   void SetXmlConsoleVisible(bool visible) override;
+  void SetWindowLook(double opacity, bool onTop) override;
   void AppendTrace(const QString& line, bool sent) override;
   void HideTrayIcon() override;
   void Quit() override;

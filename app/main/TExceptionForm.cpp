@@ -2,6 +2,7 @@
 
 #include "ui_TExceptionForm.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -26,6 +27,7 @@ QPushButton* TExceptionForm::ViewLogButton() const { return ui_->btnViewLog; }
 QPushButton* TExceptionForm::ContinueButton() const { return ui_->btnContinue; }
 
 void ExceptionWindows::ShowErrorReport(const FailureDetails& failure, const QString& logPath) {
+  QApplication::beep();
   auto* window = new TExceptionForm(failure, logPath);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();

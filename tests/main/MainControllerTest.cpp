@@ -242,6 +242,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, Close,
                          ::testing::Values(CloseCase{"CloseMinimizes", true, 1, 0}, CloseCase{"Quits", false, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ApplyCase {
+  const char* name;
+  int contactListTrans;
+  bool showDebugWin;
+  double opacity;
+};
+void PrintTo(const ApplyCase& c, std::ostream* out) { *out << c.name; }
+
+class Apply : public MainFixture, public ::testing::WithParamInterface<ApplyCase> {};
+
+TEST_P(Apply, PushesTheSettingsIntoTheWindowAndTheEngine) {
+  const auto& c = GetParam();
+  settings->contactListTrans = c.contactListTrans;
+  settings->showDebugWin = c.showDebugWin;
+  settings->alwaysOnTop = true;
+  UseProfile(QStringLiteral("example.org"), true);
+  controller->ApplySettings();
+  EXPECT_DOUBLE_EQ(view.opacity, c.opacity);
+  EXPECT_TRUE(view.onTop);
+  EXPECT_EQ(view.consoleVisible, c.showDebugWin);
+  auto jid = kapi::ReadRef(static_cast<IJabberObject*>(engine.Get()), &IJabberObject::get_JID);
+  ASSERT_TRUE(jid);
+  EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::ToString), "user@example.org/home");
+  EXPECT_EQ(kapi::ReadUtf8(engine.Get(), &IStanzer::get_Password), "secret");
+  EXPECT_EQ(controller->AccountName(), QStringLiteral("user"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Apply,
+                         ::testing::Values(ApplyCase{"Opaque", 255, true, 1.0},
+                                           ApplyCase{"Blended", 254, false, 254 / 255.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Controller, WithoutAnyProfileTheWizardComesUp) {
   controller->WindowShown();
   EXPECT_EQ(wizard.shown, 1);

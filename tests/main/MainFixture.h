@@ -52,6 +52,8 @@ class FakeView final : public MainView {
   int quits = 0;
   int trayHidden = 0;
   bool consoleVisible = false;
+  double opacity = -1;
+  bool onTop = false;
 
   void SetCaption(const QString& c) override { caption = c; }
   void ShowStatus(int code, const QString& text) override { statuses.emplace_back(code, text); }
@@ -59,6 +61,10 @@ class FakeView final : public MainView {
   void ShowMainWindow() override { ++shown; }
   void CloseToBackground() override { ++toBackground; }
   void SetXmlConsoleVisible(bool visible) override { consoleVisible = visible; }
+  void SetWindowLook(double o, bool top) override {
+    opacity = o;
+    onTop = top;
+  }
   void AppendTrace(const QString& line, bool) override { trace << line; }
   void HideTrayIcon() override { ++trayHidden; }
   void Quit() override { ++quits; }
