@@ -1,0 +1,493 @@
+#include "main/MainController.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+#include "core/Localization.h"
+#include "core/Settings.h"
+#include "kapi/Properties.h"
+#include "kapi/QtString.h"
+#include "main/ErrorReport.h"
+#include "main/OwnProfileRequest.h"
+#include "main/TextLog.h"
+
+namespace kestrum {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kKeepAliveInterval = 60000ms;
+constexpr auto kReconnectInterval = 10000ms;
+constexpr auto kAnnounceDelay = 10000ms;
+constexpr auto kNetworkSettleDelay = 1000ms;
+
+const QString kAuthStep = QStringLiteral("Kestrum.Jabber.Auth");
+const QString kServicesStep = QStringLiteral("Kestrum.Jabber.Services");
+const QString kRosterStep = QStringLiteral("Kestrum.Jabber.Roster");
+
+template <class I>
+kapi::ComPtr<I> CreateByID(IKAPIServices* services, const char16_t* id) {
+  kapi::ComPtr<IUnknown> object;
+  kapi::BStr name(id);
+  kapi::Check(services->CreateInstance(name.Get(), object.Out()));
+  auto result = object.As<I>();
+  if (!result) throw kapi::Error(u"Could not create " + std::u16string(id));
+  return result;
+}
+
+struct PresenceOfStatus {
+  JabberPresenceType type;
+  JabberShowType show;
+};
+
+PresenceOfStatus PresenceFor(int statusCode) {
+  switch (statusCode) {
+    case 1:
+      return {presAvailable, stNone};
+    case 2:
+      return {presAvailable, stChat};
+    case 3:
+      return {presAvailable, stAway};
+    case 4:
+      return {presAvailable, stExAway};
+    case 5:
+      return {presAvailable, stDND};
+    case 6:
+      return {presInvisible, stNone};
+    default:
+      return {presUnavailable, stNone};
+  }
+}
+
+JCLoginMethod LoginMethodOf(TLoginMethod method) {
+  switch (method) {
+    case TLoginMethod::Legacy:
+      return lmLegacy;
+    case TLoginMethod::Modern:
+      return lmModern;
+    case TLoginMethod::Automatic:
+      break;
+  }
+  return lmAutomatic;
+}
+
+}  // namespace
+
+MainController::MainController(IKAPIServices* services, kapi::ComPtr<IStanzer> engine, TSettings& settings,
+                               TimerFactory& timers, Windows windows, ErrorReport& errors, const TextLog* xmlLog,
+                               Options options)
+    : services_(services),
+      engine_(std::move(engine)),
+      settings_(settings),
+      timers_(timers),
+      windows_(windows),
+      errors_(errors),
+      xmlLog_(xmlLog),
+      options_(std::move(options)),
+      accountName_(options_.appName) {
+  if (!engine_) throw kapi::Error("The main window needs the engine");
+}
+
+MainController::~MainController() {
+  if (engine_ && notifier_) engine_->RemoveNotifier(notifier_.Get());
+}
+
+std::unique_ptr<Timer> MainController::MakeTimer(bool singleShot, std::function<void()> onTimeout) {
+  auto timer = timers_.CreateTimer();
+  timer->SetSingleShot(singleShot);
+  // A failure in a timer's work reaches the error report, never the event loop's caller.
+  timer->onTimeout = [this, onTimeout = std::move(onTimeout)] {
+    try {
+      onTimeout();
+    } catch (...) {
+      errors_.Report(std::current_exception());
+    }
+  };
+  return timer;
+}
+
+void MainController::Start() {
+  kapi::Check(engine_->put_Port(options_.plainPort));
+  kapi::ComPtr<IJCConnectStep> servicesStep, rosterStep;
+  kapi::Check(engine_->GetServicesConnectStep(servicesStep.Out()));
+  kapi::Check(engine_->GetRosterConnectStep(rosterStep.Out()));
+  kapi::Check(engine_->RegisterConnectStep(servicesStep.Get()));
+  kapi::Check(engine_->RegisterConnectStep(rosterStep.Get()));
+  auto notifier = kapi::Make<TJabberNotifier>(*this, [this](std::exception_ptr failure) { errors_.Report(failure); });
+  notifier_ = notifier->Unknown();
+  kapi::Check(engine_->RegisterNotifier(notifier_.Get()));
+
+  // Keep-alive runs only while connected: an idle offline program has nothing to keep alive.
+  keepAlive_ = MakeTimer(false, [this] {
+    if (!IsConnected()) return;
+    auto space = kapi::ToBStr(QStringLiteral(" "));
+    kapi::Check(engine_->SendData(space.Get()));
+  });
+  reconnect_ = MakeTimer(true, [this] {
+    ++reconnectCounter_;
+    Connect();
+  });
+  netDetect_ = MakeTimer(true, [this] {
+    if (online_ && settings_.autoConnect && !lostByError_ && settings_.HasSavedPassword() && !connecting_ &&
+        !IsConnected())
+      Connect();
+  });
+  ShowStatus();
+}
+
+bool MainController::IsConnected() const {
+  VARIANT_BOOL connected = VARIANT_FALSE;
+  return SUCCEEDED(engine_->get_Connected(&connected)) && connected != VARIANT_FALSE;
+}
+
+void MainController::AddConnectionHandler(std::function<void(IStanzer*)> handler) {
+  connectionHandlers_.push_back(std::move(handler));
+}
+
+void MainController::Notice(const QString& text, NoticeColour colour, const QString& iconId) {
+  windows_.notices.AddNotice(text, colour, iconId);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void MainController::ApplyProfile() {
+  const auto& profile = settings_.currentProfile;
+  if (!profile) {
+    accountName_ = options_.appName;
+    return;
+  }
+  auto jid = CreateByID<IJID>(services_, u"Kestrum.Jabber.JID");
+  kapi::Write(jid.Get(), &IJID::Parse, kapi::View(settings_.ProfileJID(*profile)));
+  kapi::Check(engine_->put_JID(jid.Get()));
+  kapi::Write(engine_.Get(), &IStanzer::put_Password, kapi::View(profile->password));
+  if (auto login = engine_.As<IJCLoginSupport>()) {
+    kapi::Check(login->put_LoginMethod(LoginMethodOf(profile->loginMethod)));
+    kapi::Check(login->put_AllowPlainInClear(profile->allowPlainInClear ? VARIANT_TRUE : VARIANT_FALSE));
+  }
+  accountName_ = profile->username;
+}
+
+void MainController::ApplySettings() {
+  if (settings_.IPDetectMode == 0)
+    settings_.IPAddress = QString::fromStdU16String(kapi::Read(engine_.Get(), &IStanzer::get_LocalIP));
+  TLocalization::Instance().RememberLanguage();
+  // Above 254 the window is opaque; below, blended with that alpha.
+  windows_.view.SetWindowLook(settings_.contactListTrans > 254 ? 1.0 : std::max(0, settings_.contactListTrans) / 255.0,
+                              settings_.alwaysOnTop);
+  ApplyProfile();
+  windows_.view.SetXmlConsoleVisible(settings_.showDebugWin);
+  if (auto proxy = engine_.As<IJCProxySupport>()) {
+    kapi::Check(proxy->put_EnableProxy(settings_.useProxy ? VARIANT_TRUE : VARIANT_FALSE));
+    if (settings_.useProxy) {
+      kapi::Check(proxy->put_ProxyType(static_cast<ProxyType>(settings_.proxyType)));
+      kapi::Write(proxy.Get(), &IJCProxySupport::put_ProxyServer, kapi::View(settings_.proxyServer));
+      kapi::Check(proxy->put_ProxyPort(settings_.proxyPort));
+      kapi::Write(proxy.Get(), &IJCProxySupport::put_ProxyUsername, kapi::View(settings_.proxyUser));
+      kapi::Write(proxy.Get(), &IJCProxySupport::put_ProxyPassword, kapi::View(settings_.proxyPassword));
+    }
+  }
+  ShowStatus();
+}
+
+void MainController::WindowShown() {
+  ApplySettings();
+  if (settings_.profiles.empty()) windows_.wizard.ShowNewAccountWizard();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+void MainController::Connect() {
+  disconnectRequested_ = false;
+  if (!settings_.HasSavedPassword() || forceLoginDialog_ || !settings_.currentProfile) {
+    forceLoginDialog_ = false;
+    windows_.login.AskLogin([this](bool accepted) {
+      if (accepted) ConnectWithProfile();
+    });
+    return;
+  }
+  ConnectWithProfile();
+}
+
+void MainController::ConnectWithProfile() {
+  const auto profile = settings_.currentProfile;
+  if (!profile) return;
+  ApplyProfile();
+  kapi::Check(engine_->put_Port(options_.plainPort));
+  if (auto ssl = engine_.As<IJCSSLSupport>()) {
+    kapi::Check(ssl->put_EnableSSL(profile->useSSL ? VARIANT_TRUE : VARIANT_FALSE));
+    if (profile->useSSL) kapi::Check(engine_->put_Port(options_.sslPort));
+  }
+  windows_.view.SetCaption(profile->username);
+  accountName_ = profile->username;
+  if (profile->username.isEmpty()) return;
+  if (profile->useSSL)
+    Notice(LocalizedText(QStringLiteral("SConnectingSSL")), NoticeColour::Blue,
+           QStringLiteral("Kestrum.Icon.ConnectSSL"));
+  else
+    Notice(LocalizedText(QStringLiteral("SConnecting")), NoticeColour::Blue, QStringLiteral("Kestrum.Icon.Connect"));
+  windows_.notices.PopUp();
+  connecting_ = true;
+  kapi::Check(engine_->Connect());
+}
+
+void MainController::Disconnect() { DisconnectNow({}); }
+
+void MainController::DisconnectNow(std::function<void()> then) {
+  auto go = [this, then = std::move(then)] {
+    statusCode_ = kOffline;
+    if (IsConnected()) {
+      SendPresence();
+      kapi::Check(engine_->Disconnect());
+    } else {
+      kapi::Check(engine_->ForceDisconnect());
+      windows_.notices.Clear();
+      windows_.notices.Hide();
+      // Nothing will report the end of an attempt that was abandoned.
+      reconnect_->Stop();
+      connecting_ = false;
+    }
+    ShowStatus();
+    if (then) then();
+  };
+  const int pending = windows_.events.Count();
+  if (pending > 0) {
+    windows_.questions.AskYesNo(LocalizedFormat(QStringLiteral("SExitEventsWaiting"), {pending}),
+                                [go = std::move(go)](bool yes) {
+                                  if (yes) go();
+                                });
+    return;
+  }
+  go();
+}
+
+void MainController::ChangeProfile() {
+  auto switchProfile = [this] {
+    DisconnectNow([this] {
+      if (statusCode_ != kOffline) return;
+      forceLoginDialog_ = true;
+      Connect();
+    });
+  };
+  if (IsConnected()) {
+    windows_.questions.AskYesNo(LocalizedText(QStringLiteral("SSwitchProfiles")), [switchProfile](bool yes) {
+      if (yes) switchProfile();
+    });
+    return;
+  }
+  switchProfile();
+}
+
+void MainController::Exit() {
+  windows_.view.ShowMainWindow();
+  // Quitting goes on whatever fails here: the user asked to end the program.
+  try {
+    ApplySettings();
+    settings_.Save();
+  } catch (...) {
+    errors_.Report(std::current_exception());
+  }
+  windows_.view.HideTrayIcon();
+  keepAlive_->Stop();
+  reconnect_->Stop();
+  netDetect_->Stop();
+  engine_->Disconnect();
+  windows_.view.Quit();
+}
+
+void MainController::CloseRequested() {
+  if (settings_.closeMinimizes)
+    windows_.view.CloseToBackground();
+  else
+    Exit();
+}
+
+void MainController::ChooseStatus(int statusCode) {
+  if (statusCode == kOffline) {
+    Disconnect();
+    return;
+  }
+  if (statusCode != kInvisible) settings_.GetDefaultStatusText(statusCode, statusText_);
+  statusCode_ = statusCode;
+  if (IsConnected()) {
+    SendPresence();
+    ShowStatus();
+  } else {
+    Connect();
+  }
+}
+
+void MainController::SendRaw(const QString& text) {
+  auto data = kapi::ToBStr(text);
+  kapi::Check(engine_->SendData(data.Get()));
+}
+
+void MainController::SetXmlConsoleVisible(bool visible) {
+  settings_.showDebugWin = visible;
+  windows_.view.SetXmlConsoleVisible(visible);
+}
+
+void MainController::NetworkChanged(bool online) {
+  const bool changed = !networkKnown_ || online != online_;
+  networkKnown_ = true;
+  online_ = online;
+  if (changed && online) netDetect_->Start(kNetworkSettleDelay);
+  if (!online) netDetect_->Stop();
+}
+
+void MainController::RequestDisconnect() {
+  disconnectRequested_ = true;
+  ScheduleIdleProcessing();
+}
+
+// The idle handler: work that must not run inside an engine notification runs once control is
+// back in the event loop.
+void MainController::ScheduleIdleProcessing() {
+  if (idleQueued_) return;
+  idleQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        idleQueued_ = false;
+        try {
+          IdleProcessing();
+        } catch (...) {
+          errors_.Report(std::current_exception());
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void MainController::IdleProcessing() {
+  if (disconnectRequested_ && IsConnected()) {
+    disconnectRequested_ = false;
+    Disconnect();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status
+
+void MainController::SendPresence() {
+  auto presence = CreateByID<IJabberPresence>(services_, u"Kestrum.Jabber.Presence");
+  const auto kind = PresenceFor(statusCode_);
+  kapi::Check(presence->put_PresType(kind.type));
+  kapi::Check(presence->put_ShowType(kind.show));
+  kapi::Write(presence.Get(), &IJabberPresence::put_Status, kapi::View(statusText_));
+  kapi::Check(engine_->SendPacket(presence.Get()));
+}
+
+void MainController::ShowStatus() {
+  windows_.view.ShowStatus(statusCode_, statusText_);
+  windows_.view.SetCaption(accountName_);
+}
+
+void MainController::RequestOwnProfile() {
+  auto request = kapi::Make<OwnProfileRequest>(services_, [this](const QString& nickname) {
+    if (!nickname.isEmpty()) {
+      accountName_ = nickname;
+    } else if (auto own = kapi::ReadRef(static_cast<IJabberObject*>(engine_.Get()), &IJabberObject::get_JID)) {
+      accountName_ = QString::fromStdU16String(kapi::Read(own.Get(), &IJID::get_Username));
+    }
+    ShowStatus();
+  });
+  request->Send(engine_.Get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+void MainController::OnConnectStepStart(const QString& stepId) {
+  if (stepId == kAuthStep) {
+    Notice(LocalizedText(QStringLiteral("SAuthorising")), NoticeColour::Blue,
+           QStringLiteral("Kestrum.Icon.Authorising"));
+  } else if (stepId == kServicesStep) {
+    Notice(LocalizedText(QStringLiteral("SRetrievingServices")), NoticeColour::Blue,
+           QStringLiteral("Kestrum.Icon.Services"));
+  } else if (stepId == kRosterStep) {
+    windows_.view.ClearContactLists();
+    Notice(LocalizedText(QStringLiteral("SRetrievingRoster")), NoticeColour::Blue,
+           QStringLiteral("Kestrum.Icon.Roster"));
+  }
+}
+
+void MainController::OnConnectStepStatus(const QString& stepId, JCStatus status) {
+  if (stepId == kAuthStep) {
+    const char* key = status == jcsAuthBadUsername   ? "SAuthFailBadAccount"
+                      : status == jcsAuthBadPassword ? "SAuthFailBadPassword"
+                      : status == jcsAuthNoMethods   ? "SAuthFailNoMethods"
+                                                     : nullptr;
+    if (key) Notice(LocalizedText(QString::fromLatin1(key)), NoticeColour::Red, QStringLiteral("Kestrum.Icon.Error"));
+    // Never disconnect from inside the engine's own notification.
+    if (status != jcsOK) RequestDisconnect();
+  }
+  windows_.notices.PopUp();
+}
+
+void MainController::OnConnect() {
+  lostByError_ = false;
+  for (const auto& handler : connectionHandlers_) handler(engine_.Get());
+  reconnectCounter_ = 0;
+  keepAlive_->Start(kKeepAliveInterval);
+  // A registration of a new account goes first; its owner starts the procedure.
+  if (!registering_) kapi::Check(engine_->DoConnectProcedure());
+}
+
+void MainController::OnConnectProcedureComplete() {
+  windows_.notices.Hide();
+  if (statusCode_ == kOffline) statusCode_ = kAvailable;
+  settings_.GetDefaultStatusText(kAvailable, statusText_);
+  SendPresence();
+  ShowStatus();
+  announceTimer_ = MakeTimer(true, [this] { announce_ = true; });
+  announceTimer_->Start(kAnnounceDelay);
+  RequestOwnProfile();
+  if (const auto profile = settings_.currentProfile; profile && !settings_.FindProfile(profile->name))
+    settings_.profiles.push_back(profile);
+  connecting_ = false;
+}
+
+void MainController::ResetConnection() {
+  if (const auto& profile = settings_.currentProfile; profile && !profile->savePassword) profile->password.clear();
+  statusCode_ = kOffline;
+  statusText_.clear();
+  windows_.view.ClearContactLists();
+  ShowStatus();
+  announce_ = false;
+  announceTimer_.reset();
+  keepAlive_->Stop();
+  rosterExchange_.clear();
+  connecting_ = false;
+}
+
+void MainController::OnDisconnect() { ResetConnection(); }
+
+void MainController::OnError(JCStatus status) {
+  // Unread events stay queued: a lost connection is no reason to drop what the user has not seen.
+  windows_.notices.Clear();
+  lostByError_ = true;
+  ResetConnection();
+  if (status == jcsCommHostNotFound)
+    Notice(LocalizedFormat(QStringLiteral("SHostNotFound"), {options_.appName}), NoticeColour::Red,
+           QStringLiteral("Kestrum.Icon.Error"));
+  else
+    Notice(LocalizedText(QStringLiteral("SConnectionResetByPeer")), NoticeColour::Red,
+           QStringLiteral("Kestrum.Icon.Error"));
+  if (settings_.autoReconnect && reconnectCounter_ <= kReconnectLimit) {
+    Notice(LocalizedFormat(QStringLiteral("SReconnectAttempt"), {options_.appName, kReconnectLimit}), NoticeColour::Red,
+           QStringLiteral("Kestrum.Icon.Error"));
+    reconnect_->Start(kReconnectInterval);
+  }
+  windows_.notices.PopUp();
+}
+
+void MainController::OnText(const QString& text, bool sent) {
+  const QString line = (sent ? QStringLiteral("SENT: ") : QStringLiteral("RECV: ")) + text;
+  windows_.view.AppendTrace(line, sent);
+  if (xmlLog_) xmlLog_->AppendLine(line);
+}
+
+}  // namespace kestrum

@@ -1,0 +1,98 @@
+// What the main controller needs from the windows around it, as small interfaces it owns: the
+// pop-up notices, the login dialog, the account wizard, yes/no questions, the pending events and
+// the main window itself. The real windows implement them; tests give fakes.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace kestrum {
+
+enum class NoticeColour { Blue, Red };
+
+// The pop-up notice window.
+class NoticeSink {
+ public:
+  virtual ~NoticeSink() = default;
+  virtual void AddNotice(const QString& text, NoticeColour colour, const QString& iconId,
+                         std::function<void()> clickAction = {}) = 0;
+  virtual void PopUp() = 0;
+  virtual void Clear() = 0;
+  virtual void Hide() = 0;
+};
+
+// The login dialog, opened without blocking; done(true) when the user confirmed a profile
+// (the dialog has made it the settings' current profile by then).
+class LoginPrompt {
+ public:
+  virtual ~LoginPrompt() = default;
+  virtual void AskLogin(std::function<void(bool accepted)> done) = 0;
+};
+
+// The new-account wizard, shown when no profile exists.
+class WizardLauncher {
+ public:
+  virtual ~WizardLauncher() = default;
+  virtual void ShowNewAccountWizard() = 0;
+};
+
+// A yes/no question, answered later; never a nested event loop.
+class Questions {
+ public:
+  virtual ~Questions() = default;
+  virtual void AskYesNo(const QString& text, std::function<void(bool yes)> answer) = 0;
+};
+
+// The queue of events the user has not opened yet.
+class PendingEvents {
+ public:
+  virtual ~PendingEvents() = default;
+  virtual int Count() const = 0;
+  // The icon of the first pending event's type; empty when none is pending.
+  virtual QString FirstIconId() const = 0;
+  virtual void OpenFirst() = 0;
+};
+
+// What the controller shows in the main window.
+class MainView {
+ public:
+  virtual ~MainView() = default;
+  virtual void SetCaption(const QString& caption) = 0;
+  // statusCode: 0 offline, 1 available ... 6 invisible.
+  virtual void ShowStatus(int statusCode, const QString& statusText) = 0;
+  virtual void ClearContactLists() = 0;
+  virtual void ShowMainWindow() = 0;
+  // Closing the window without quitting: to the tray where there is one, else minimised.
+  virtual void CloseToBackground() = 0;
+  virtual void SetXmlConsoleVisible(bool visible) = 0;
+  // opacity 1.0 is opaque; onTop keeps the window above others.
+  virtual void SetWindowLook(double opacity, bool onTop) = 0;
+  virtual void AppendTrace(const QString& line, bool sent) = 0;
+  virtual void HideTrayIcon() = 0;
+  // Ends the event loop.
+  virtual void Quit() = 0;
+};
+
+// Where the program's actions become menu entries (the command set takes this over).
+class CommandBinding {
+ public:
+  virtual ~CommandBinding() = default;
+  // checkable: the entry carries a tick that the program sets through SetChecked.
+  virtual void BindCommand(const QString& id, const QString& caption, std::function<void()> run,
+                           bool checkable = false) = 0;
+  virtual void SetChecked(const QString& id, bool checked) = 0;
+};
+
+// What the account windows may ask of the main controller.
+class MainControl {
+ public:
+  virtual ~MainControl() = default;
+  virtual void Connect() = 0;
+  // While set, a new connection does not start the connect procedure: a registration goes first.
+  virtual void SetRegistrationFlag(bool registering) = 0;
+  // The connection is closed once the program is idle again.
+  virtual void RequestDisconnect() = 0;
+};
+
+}  // namespace kestrum

@@ -1,0 +1,55 @@
+// The main controller's view on the real windows: the main form, the XML console and the tray
+// icon.
+#pragma once
+
+#include <QIcon>
+
+#include <functional>
+
+#include "main/MainPorts.h"
+#include "main/TrayBlinker.h"
+
+class QSystemTrayIcon;
+
+namespace kestrum {
+
+class TMainForm;
+class TXMLConsoleForm;
+
+using IconLookup = std::function<QIcon(const QString& id)>;
+
+class MainWindowView final : public MainView, public TraySurface {
+ public:
+  // tray may be null (no tray on this desktop).
+  MainWindowView(TMainForm& form, TXMLConsoleForm& console, QSystemTrayIcon* tray, IconLookup icons);
+
+  void SetBlinker(TrayBlinker* blinker) { blinker_ = blinker; }
+  // Called when the console is shown or hidden (the menu entry's tick).
+  std::function<void(bool visible)> onConsoleVisibility;
+
+  // MainView
+  void SetCaption(const QString& caption) override;
+  void ShowStatus(int statusCode, const QString& statusText) override;
+  void ClearContactLists() override {}
+  void ShowMainWindow() override;
+  void CloseToBackground() override;
+  void SetXmlConsoleVisible(bool visible) override;
+  void SetWindowLook(double opacity, bool onTop) override;
+  void AppendTrace(const QString& line, bool sent) override;
+  void HideTrayIcon() override;
+  void Quit() override;
+
+  // TraySurface
+  void SetTrayIcon(const QString& iconId, const QString& hint) override;
+
+  static QString StatusName(int statusCode);
+
+ private:
+  TMainForm& form_;
+  TXMLConsoleForm& console_;
+  QSystemTrayIcon* tray_;
+  IconLookup icons_;
+  TrayBlinker* blinker_ = nullptr;
+};
+
+}  // namespace kestrum

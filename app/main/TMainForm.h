@@ -1,0 +1,52 @@
+// The main window: the menu button, the status button and the two contact lists. Widgets only;
+// what they do is the main controller's.
+#pragma once
+
+#include <QIcon>
+
+#include <memory>
+
+#include "widgets/TLocalForm.h"
+
+class QLabel;
+class QToolButton;
+class QTreeView;
+
+namespace Ui {
+class TMainForm;
+}
+
+namespace kestrum {
+
+class TMainForm final : public TLocalForm {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kFormName = "TMainForm";
+
+  explicit TMainForm(WindowGeometryStore* geometryStore, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  QToolButton* MenuButton() const;
+  QToolButton* StatusButton() const;
+  QTreeView* ContactList() const;
+  QTreeView* SystemList() const;
+  QLabel* NoticeLabel() const;
+
+  void ShowStatus(const QIcon& icon, const QString& text);
+  // From now on closing really closes (the program is ending).
+  void SetQuitting() { quitting_ = true; }
+
+ signals:
+  // The user closed the window; the controller decides what that means.
+  void closeRequested();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::unique_ptr<Ui::TMainForm> ui_;
+  bool quitting_ = false;
+};
+
+}  // namespace kestrum

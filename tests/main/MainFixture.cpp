@@ -1,0 +1,128 @@
+#include "MainFixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "core/Paths.h"
+
+namespace kestrum::test {
+
+namespace {
+
+class ServicesEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    home_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home_->filePath(QStringLiteral("data")).toUtf8());
+    services_ = kapi::Make<TKAPIServices>();
+    services_->LoadComponents();
+    TLocalization& language = TLocalization::Instance();
+    language.ScanLanguages(Paths::ProgramDir());
+    language.ChooseLanguage(QStringLiteral("0x09"), 9);
+    instance = services_.Get();
+  }
+  void TearDown() override {
+    instance = nullptr;
+    services_ = nullptr;
+  }
+  static TKAPIServices* instance;
+
+ private:
+  std::unique_ptr<QTemporaryDir> home_;
+  kapi::ComPtr<TKAPIServices> services_;
+};
+TKAPIServices* ServicesEnvironment::instance = nullptr;
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
+
+}  // namespace
+
+TKAPIServices& Services() { return *ServicesEnvironment::instance; }
+
+bool Until(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 20000) return false;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+QString ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+void MainFixture::SetUp() {
+  ASSERT_TRUE(dir.isValid());
+  TSettings::Locations where;
+  where.dataDir = dir.path();
+  where.programDir = Paths::ProgramDir();
+  where.appName = QStringLiteral("Kestrum");
+  where.autostartEntry = dir.filePath(QStringLiteral("autostart.desktop"));
+  where.programFile = QStringLiteral("/bin/true");
+  settings = std::make_unique<TSettings>(where);
+  auto object = Services().CreateObjectByID(QStringLiteral("Kestrum.Jabber.Client"));
+  ASSERT_TRUE(object);
+  engine = object.As<IStanzer>();
+  xmlLog = std::make_unique<TextLog>(dir.filePath(QStringLiteral("xml.log")));
+  errorLog = std::make_unique<TextLog>(dir.filePath(QStringLiteral("error.log")));
+  errors = std::make_unique<ErrorReport>(*errorLog, &Services(), errorView);
+  server = std::make_unique<enginetest::FakeServer>();
+  MainController::Options options;
+  options.plainPort = server->Port();
+  options.sslPort = server->Port();
+  controller = std::make_unique<MainController>(
+      &Services(), engine, *settings, timers, MainController::Windows{view, notices, login, wizard, questions, events},
+      *errors, xmlLog.get(), options);
+  controller->Start();
+}
+
+void MainFixture::TearDown() {
+  if (engine) engine->ForceDisconnect();
+  QCoreApplication::sendPostedEvents();
+  controller.reset();
+  server.reset();
+  engine = nullptr;
+  Services().OnWriteEventToDB = nullptr;
+}
+
+void MainFixture::UseProfile(const QString& serverName, bool savePassword) {
+  auto profile = std::make_shared<TProfile>();
+  profile->name = QStringLiteral("user@") + serverName;
+  profile->username = QStringLiteral("user");
+  profile->server = serverName;
+  profile->password = QStringLiteral("secret");
+  profile->savePassword = savePassword;
+  profile->loginMethod = TLoginMethod::Legacy;
+  settings->currentProfile = profile;
+  settings->defaultResource = QStringLiteral("home");
+}
+
+FakeTimer* MainFixture::ActiveTimer(std::chrono::milliseconds interval) const {
+  for (FakeTimer* timer : timers.Timers())
+    if (timer->IsActive() && timer->Interval() == interval) return timer;
+  return nullptr;
+}
+
+bool MainFixture::ServerGot(const std::string& text) {
+  return Until([&] { return server->Received().find(text) != std::string::npos; });
+}
+
+bool MainFixture::EngineConnected() const { return controller->IsConnected(); }
+
+void MainFixture::OpenStream() {
+  UseProfile(QStringLiteral("localhost"), true);
+  settings->profiles.push_back(settings->currentProfile);
+  controller->Connect();
+  ASSERT_TRUE(ServerGot("<stream:stream"));
+  server->Send(enginetest::FakeServer::Header("s1"));
+  // The connection notice has run: the procedure's first query went out.
+  ASSERT_TRUE(ServerGot("jabber:iq:auth"));
+}
+
+}  // namespace kestrum::test
