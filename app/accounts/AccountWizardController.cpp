@@ -63,7 +63,10 @@ AccountWizardController::AccountWizardController(TfrmNewAccountWizard& wizard, T
   wizard_.pageValidator = [this](int page) { return ValidatePage(page); };
   connect(&wizard_, &TfrmNewAccountWizard::pageEntered, this, &AccountWizardController::OnPageEntered);
   connect(fetcher_.get(), &ServerDirectoryFetcher::finished, this,
-          [this](bool ok, const std::vector<ServerEntry>& servers) { wizard_.ShowServers(ok, servers); });
+          [this](bool ok, const std::vector<ServerEntry>& servers) {
+            wizard_.ShowServers(ok, servers);
+            emit serverDirectoryDone(ok);
+          });
   connect(&wizard_, &QWizard::currentIdChanged, this, [this](int id) {
     // Leaving the completion page (Back) while the server is asked ends the attempt.
     if (id != TfrmNewAccountWizard::CompletionPage && session_ && session_->Running()) session_->Cancel();

@@ -38,6 +38,8 @@ class AccountWizardController : public QObject {
   // accountSetUp: the settings hold a current profile for it. connectNow: an existing account
   // was entered and the main window should connect; a new one is connected already.
   void finished(bool accountSetUp, bool connectNow);
+  // The server page's directory arrived (ok) or failed, and the page shows that.
+  void serverDirectoryDone(bool ok);
 
  private:
   bool ValidatePage(int page);
