@@ -206,9 +206,9 @@ void AccountWizardController::OnPlainConnection() {
   box->setObjectName(QStringLiteral("plainConnectionBox"));
   box->setDefaultButton(QMessageBox::No);
   box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
   // Answered later, from the event loop: never a nested loop inside the engine's notification.
   connect(box, &QMessageBox::finished, this, [this, box](int) {
+    box->deleteLater();
     if (!session_) return;
     if (box->clickedButton() == box->button(QMessageBox::Yes))
       session_->ContinueUnencrypted();

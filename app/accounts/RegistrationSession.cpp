@@ -169,7 +169,9 @@ void RegistrationSession::OnError(JCStatus status) {
 }
 
 void RegistrationSession::OnDisconnect() {
-  if (!running_) return;
+  // The end of an earlier connection is reported late, after this one has started; only the
+  // end of a connection that came up is ours.
+  if (!running_ || !connected_) return;
   Fail(RegistrationFailure::ConnectionLost, {}, {}, false);
 }
 

@@ -11,6 +11,16 @@ TLoginForm::TLoginForm(WindowGeometryStore* geometryStore, QWidget* parent)
     : TLocalForm(QString::fromLatin1(kFormName), geometryStore, parent), ui_(std::make_unique<Ui::TLoginForm>()) {
   ui_->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  // The two actions read as links, as they open other windows rather than answer this one.
+  for (QPushButton* link : {ui_->btnSignup, ui_->btnConnectionSettings}) {
+    QFont font = link->font();
+    font.setUnderline(true);
+    link->setFont(font);
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+    link->setPalette(palette);
+    link->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 2px 0px; }"));
+  }
   SetAdvancedShown(false);
   connect(ui_->btnAdvanced, &QPushButton::toggled, this, &TLoginForm::SetAdvancedShown);
   connect(ui_->btnOk, &QPushButton::clicked, this, &TLoginForm::okPressed);
@@ -55,7 +65,7 @@ void TLoginForm::ShowError(const QString& text) {
   auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("errorBox"));
   box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
   box->open();
 }
 

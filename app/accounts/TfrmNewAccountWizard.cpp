@@ -154,6 +154,8 @@ QWizardPage* TfrmNewAccountWizard::MakeServerPage() {
   layout->addWidget(serverList_, 1);
   layout->addWidget(prompt);
   layout->addWidget(server_);
+  // Without the list, the prompt and the field stay at the top.
+  layout->addStretch();
   ShowServers(false, {});
   return page;
 }
@@ -215,6 +217,8 @@ QWizardPage* TfrmNewAccountWizard::MakeCompletionPage() {
   layout->addLayout(resultRow);
   layout->addWidget(resultLine_);
   layout->addWidget(detail_, 1);
+  // Without the detail box, everything stays at the top.
+  layout->addStretch();
   completion_->setFinalPage(true);
   return completion_;
 }
@@ -257,7 +261,7 @@ void TfrmNewAccountWizard::ShowError(const QString& text) {
   auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("errorBox"));
   box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
   box->open();
 }
 
@@ -282,6 +286,8 @@ void TfrmNewAccountWizard::ShowWaiting() {
   resultLine_->hide();
   detail_->hide();
   detail_->clear();
+  // Going back while the server is asked would leave the attempt behind; Cancel ends it.
+  setOption(QWizard::DisabledBackButtonOnLastPage, true);
   completion_->SetWaiting(true);
 }
 
@@ -302,6 +308,7 @@ void TfrmNewAccountWizard::ShowResult(bool success, const QString& title, const 
   resultLine_->show();
   detail_->setPlainText(detail);
   detail_->setVisible(!detail.isEmpty());
+  setOption(QWizard::DisabledBackButtonOnLastPage, false);
   completion_->SetWaiting(false);
 }
 

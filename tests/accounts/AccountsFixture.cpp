@@ -60,6 +60,8 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
   while (!done()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // As the event loop would: objects let go with deleteLater() go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QThread::msleep(5);
   }
   return true;

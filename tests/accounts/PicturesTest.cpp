@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QTcpServer>
+
 #include <QTreeWidget>
+#include "kapi/Properties.h"
 
 #include "WizardFixture.h"
 #include "accounts/LoginController.h"
@@ -41,18 +44,29 @@ TEST_F(WizardTest, EveryPageShowsItsTextsWhole) {
   };
   look("1-start");
   Press(QWizard::NextButton);
+  QCoreApplication::processEvents();  // the empty directory location has failed by now
   wizard_->ShowServers(true, {{"jabber.example", "Example <b>server</b>"}, {"chat.example", "Chat"}});
   wizard_->Server()->setText("jabber.example");
   look("3-server");
   Press(QWizard::NextButton);
   wizard_->Nickname()->setFocus();
   look("4-details");
-  wizard_->ShowWaiting();
+  // A server that takes the connection and never answers keeps the page waiting.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  kapi::Check(engine_->put_Port(silent.serverPort()));
+  wizard_->Server()->setText("127.0.0.1");
+  wizard_->Username()->setText("amy");
+  wizard_->Password()->setText("pw");
+  wizard_->Confirm()->setText("pw");
+  Press(QWizard::NextButton);
+  ASSERT_EQ(wizard_->currentId(), TfrmNewAccountWizard::CompletionPage);
   wizard_->SetProgress(40);
   look("5-waiting");
   wizard_->ShowResult(false, "Account Not Created", "Your new account could not be created.",
                       "This user ID is already taken on this server.\nError 409: <b>conflict</b>");
   look("5-failed");
+  Press(QWizard::CancelButton);
   controller_->Open();
   Child<QRadioButton>("rbExistingAccount")->setChecked(true);
   Press(QWizard::NextButton);

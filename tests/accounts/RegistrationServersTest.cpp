@@ -49,6 +49,8 @@ struct ServerCase {
   JCLoginMethod login;
 };
 
+void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
+
 class RegistrationOnServer : public WizardTest, public testing::WithParamInterface<ServerCase> {
  protected:
   void SetUp() override {
@@ -123,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, RegistrationOnServer,
 class PlainRegistration : public RegistrationOnServer {};
 
 TEST_P(PlainRegistration, AsksFirstAndGoesOnOnlyWhenTheUserSaysSo) {
+  // No first, so the second attempt starts while the end of the first is still on its way.
   for (const bool agree : {false, true}) {
     SCOPED_TRACE(agree);
     controller_->Open();
@@ -130,7 +133,11 @@ TEST_P(PlainRegistration, AsksFirstAndGoesOnOnlyWhenTheUserSaysSo) {
     const QString username = FreshName("plain");
     RegisterWith("localhost", username, "plain-pass");
     QMessageBox* box = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (box = wizard_->findChild<QMessageBox*>("plainConnectionBox")) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] {
+      box = wizard_->findChild<QMessageBox*>("plainConnectionBox");
+      return box && box->isVisible();
+    })) << wizard_->currentId()
+        << " " << Detail().toStdString() << " waiting " << wizard_->Waiting();
     EXPECT_TRUE(wizard_->Waiting());
     box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
     ASSERT_TRUE(WaitFor([&] { return Ended(); }));

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -59,7 +61,8 @@ class WizardTest : public testing::Test {
     wizard_->Email()->setText(username + "@mail.example");
     Press(QWizard::NextButton);
   }
-  QString Detail();
+  // The completion page's detail text.
+  QString Detail() { return Child<QPlainTextEdit>("txtDetail")->toPlainText(); }
 
   AccountsEnvironment env_;
   RecordingGuard guard_;

@@ -12,8 +12,6 @@
 
 namespace kestrum::test {
 
-QString WizardTest::Detail() { return Child<QPlainTextEdit>("txtDetail")->toPlainText(); }
-
 namespace {
 
 using kestrum::TfrmNewAccountWizard;
@@ -183,6 +181,7 @@ TEST_F(WizardTest, ARegistrationThatReachesNoServerSaysWhy) {
     ASSERT_EQ(wizard_->currentId(), TfrmNewAccountWizard::CompletionPage);
     EXPECT_TRUE(wizard_->Waiting());
     EXPECT_FALSE(wizard_->button(QWizard::FinishButton)->isEnabled());
+    EXPECT_FALSE(wizard_->button(QWizard::BackButton)->isEnabled());
     EXPECT_TRUE(guard_.registering);
     ASSERT_TRUE(WaitFor([&] { return !wizard_->Waiting(); }));
     EXPECT_EQ(Child<QLabel>("lblResultTitle")->text(), "Account Not Created");
@@ -190,6 +189,7 @@ TEST_F(WizardTest, ARegistrationThatReachesNoServerSaysWhy) {
     EXPECT_TRUE(Detail().startsWith(c.detail)) << Detail().toStdString();
     EXPECT_FALSE(Child<QProgressBar>("prgWait")->isVisible() && wizard_->isVisible());
     EXPECT_TRUE(wizard_->button(QWizard::FinishButton)->isEnabled());
+    EXPECT_TRUE(wizard_->button(QWizard::BackButton)->isEnabled());
     EXPECT_FALSE(guard_.registering);
     EXPECT_EQ(finished_->count(), 0);
   }
