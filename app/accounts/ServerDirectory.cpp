@@ -123,8 +123,9 @@ std::optional<QByteArray> DownloadDirectory(const QString& location, const Downl
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   QByteArray proxyUrl, proxyUser, proxyPassword;
   if (proxy.enabled) {
-    // socks4a/socks5h: the proxy resolves the name, as the engine's own connection does.
-    const char* scheme = proxy.type == proxySocks4 ? "socks4a" : proxy.type == proxySocks5 ? "socks5h" : "http";
+    // As the engine's own connection: SOCKS 4 gets an address resolved here (4a is an
+    // extension not every proxy has), SOCKS 5 the name.
+    const char* scheme = proxy.type == proxySocks4 ? "socks4" : proxy.type == proxySocks5 ? "socks5h" : "http";
     proxyUrl = QByteArray(scheme) + "://" + QUrl::toAce(proxy.host) + ':' + QByteArray::number(proxy.port);
     curl_easy_setopt(h, CURLOPT_PROXY, proxyUrl.constData());
     if (!proxy.password.isEmpty()) {

@@ -2,7 +2,6 @@
 // and holds the nickname; a taken name is refused with the server's words; a connection
 // without encryption asks first.
 #include <QDateTime>
-#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -10,6 +9,7 @@
 
 #include <map>
 
+#include "ServersEnv.h"
 #include "WizardFixture.h"
 #include "accounts/ProfileRequest.h"
 #include "kapi/Properties.h"
@@ -17,21 +17,6 @@
 
 namespace kestrum::test {
 namespace {
-
-QString ServersDir() { return qEnvironmentVariable("KESTRUM_SERVERS_DIR"); }
-
-// KEY=VALUE lines of every server's .env file.
-QString Setting(const QString& key) {
-  for (const char* file : {"ejabberd.env", "prosody.env", "ejabberd-default.env", "prosody-default.env"}) {
-    QFile env(ServersDir() + QLatin1Char('/') + QLatin1String(file));
-    if (!env.open(QIODevice::ReadOnly)) continue;
-    while (!env.atEnd()) {
-      const QString line = QString::fromUtf8(env.readLine()).trimmed();
-      if (line.startsWith(key + QLatin1Char('='))) return line.mid(key.size() + 1);
-    }
-  }
-  return {};
-}
 
 // A name no earlier run has taken.
 QString FreshName(const char* prefix) {
