@@ -757,6 +757,9 @@ HRESULT TStanzer::get_EnableSSL(VARIANT_BOOL* value) {
 HRESULT TStanzer::put_EnableSSL(VARIANT_BOOL value) {
   return kapi::Guard([&] { enableSSL_ = FromVariantBool(value); });
 }
+HRESULT TStanzer::get_Encrypted(VARIANT_BOOL* value) {
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(reader_ && reader_->Encrypted()), value); });
+}
 HRESULT TStanzer::get_ExtraCAFile(BSTR* value) {
   return kapi::Guard([&] { kapi::Return(extraCAFile_, value); });
 }

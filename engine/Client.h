@@ -113,6 +113,7 @@ class TStanzer
   // IJCSSLSupport
   HRESULT get_EnableSSL(VARIANT_BOOL* value) override;
   HRESULT put_EnableSSL(VARIANT_BOOL value) override;
+  HRESULT get_Encrypted(VARIANT_BOOL* value) override;
 
   // IJCTrustSupport
   HRESULT get_ExtraCAFile(BSTR* value) override;

@@ -585,9 +585,12 @@ struct IJCSSLSupport : IDispatch {
   static constexpr IID IID_ = kapi::MakeGUID("C0EA7840-AED3-4C1A-9EA5-F7A9B45C3E55");
   using Base = IDispatch;
   static constexpr DISPID DISPID_EnableSSL = 201;
+  static constexpr DISPID DISPID_Encrypted = 202;
 
   virtual HRESULT get_EnableSSL(VARIANT_BOOL* value) = 0;
   virtual HRESULT put_EnableSSL(VARIANT_BOOL value) = 0;
+  // Whether the connection in force is encrypted: a TLS-wrapped port, or TLS after STARTTLS.
+  virtual HRESULT get_Encrypted(VARIANT_BOOL* value) = 0;
 
  protected:
   ~IJCSSLSupport() = default;

@@ -81,6 +81,7 @@ TEST(Component, NilResultPointersAreRefused) {
       {"client GetRosterConnectStep", [&] { return client->GetRosterConnectStep(nullptr); }},
       {"client get_ProxyType", [&] { return client.As<IJCProxySupport>()->get_ProxyType(nullptr); }},
       {"client get_EnableSSL", [&] { return client.As<IJCSSLSupport>()->get_EnableSSL(nullptr); }},
+      {"client get_Encrypted", [&] { return client.As<IJCSSLSupport>()->get_Encrypted(nullptr); }},
       {"client get_ExtraCAFile", [&] { return client.As<IJCTrustSupport>()->get_ExtraCAFile(nullptr); }},
       {"client get_MaxStanzaSize", [&] { return client.As<IJCLimitSupport>()->get_MaxStanzaSize(nullptr); }},
       {"client get_LoginMethod", [&] { return client.As<IJCLoginSupport>()->get_LoginMethod(nullptr); }},

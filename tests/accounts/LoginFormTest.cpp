@@ -1,0 +1,187 @@
+// The login dialog driven by its controls, as a user would, over a settings object.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "AccountsFixture.h"
+#include "accounts/LoginController.h"
+#include "accounts/TLoginForm.h"
+
+using namespace kestrum;
+
+namespace {
+
+class LoginFormTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto& s = *env_.settings;
+    s.profiles = {test::AccountsEnvironment::Profile("alice", "a.example", "alice-pass", true, true),
+                  test::AccountsEnvironment::Profile("bob", "b.example", "", false, false)};
+    s.currentProfile = s.profiles[0];
+    s.resourceHistory = {"Kestrum", "Laptop"};
+    s.defaultResource = "Laptop";
+    s.priority = 5;
+    form_ = std::make_unique<TLoginForm>(nullptr);
+    controller_ = std::make_unique<LoginController>(*form_, s, "Kestrum");
+    finished_ = std::make_unique<QSignalSpy>(controller_.get(), &LoginController::finished);
+    controller_->Open();
+  }
+  void TearDown() override {
+    for (auto* box : form_->findChildren<QMessageBox*>()) delete box;
+  }
+
+  template <class T>
+  T* Child(const char* name) {
+    auto* child = form_->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  void TypeJID(const QString& text) { Child<QComboBox>("cboJID")->setEditText(text); }
+  // The text of the error box the last Ok opened; empty when there was none.
+  QString ErrorShown() {
+    auto* box = form_->findChild<QMessageBox*>("errorBox");
+    return box && box->isVisible() ? box->text() : QString();
+  }
+
+  test::AccountsEnvironment env_;
+  std::unique_ptr<TLoginForm> form_;
+  std::unique_ptr<LoginController> controller_;
+  std::unique_ptr<QSignalSpy> finished_;
+};
+
+TEST_F(LoginFormTest, OpensWithTheCurrentProfileAndTheDefaultResource) {
+  EXPECT_EQ(form_->windowTitle(), "Kestrum Login");
+  EXPECT_TRUE(form_->isVisible());
+  auto* jid = Child<QComboBox>("cboJID");
+  EXPECT_EQ(jid->count(), 2);
+  EXPECT_EQ(jid->currentText(), "alice@a.example");
+  EXPECT_EQ(Child<QLineEdit>("txtPassword")->text(), "alice-pass");
+  EXPECT_EQ(Child<QLineEdit>("txtPassword")->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(Child<QCheckBox>("chkSavePassword")->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>("chkSSL")->isChecked());
+  EXPECT_EQ(Child<QComboBox>("cboResource")->currentText(), "Laptop");
+  EXPECT_EQ(Child<QSpinBox>("spnPriority")->value(), 5);
+  for (const char* name : {"cboJID", "txtPassword", "chkSavePassword", "chkSSL", "cboResource", "spnPriority", "btnOk",
+                           "btnCancel", "btnAdvanced", "btnSignup", "btnConnectionSettings"})
+    EXPECT_FALSE(Child<QWidget>(name)->accessibleName().isEmpty()) << name;
+}
+
+TEST_F(LoginFormTest, AdvancedTogglesTheResourcePartAndTheHeight) {
+  auto* advanced = Child<QPushButton>("btnAdvanced");
+  auto* resource = Child<QComboBox>("cboResource");
+  EXPECT_EQ(form_->height(), TLoginForm::kPlainHeight);
+  EXPECT_FALSE(resource->isVisible());
+  QTest::mouseClick(advanced, Qt::LeftButton);
+  EXPECT_EQ(form_->height(), TLoginForm::kAdvancedHeight);
+  EXPECT_TRUE(resource->isVisible());
+  QTest::mouseClick(advanced, Qt::LeftButton);
+  EXPECT_EQ(form_->height(), TLoginForm::kPlainHeight);
+  EXPECT_FALSE(resource->isVisible());
+}
+
+TEST_F(LoginFormTest, ChoosingOrTypingAnAccountFillsOrClearsThePassword) {
+  auto* jid = Child<QComboBox>("cboJID");
+  jid->setCurrentIndex(1);  // bob: no saved password, no SSL
+  EXPECT_EQ(Child<QLineEdit>("txtPassword")->text(), "");
+  EXPECT_FALSE(Child<QCheckBox>("chkSavePassword")->isChecked());
+  EXPECT_FALSE(Child<QCheckBox>("chkSSL")->isChecked());
+  jid->setCurrentIndex(0);
+  EXPECT_EQ(Child<QLineEdit>("txtPassword")->text(), "alice-pass");
+  TypeJID("alice@a.example.org");
+  EXPECT_EQ(Child<QLineEdit>("txtPassword")->text(), "");
+  EXPECT_TRUE(Child<QPushButton>("btnOk")->isEnabled());
+  TypeJID("");
+  EXPECT_FALSE(Child<QPushButton>("btnOk")->isEnabled());
+}
+
+TEST_F(LoginFormTest, OkRefusesWhatCannotLogIn) {
+  struct Case {
+    const char* jid;
+    const char* password;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"alice", "secret", "Please enter a valid JID."},
+      {"carol@c.example", "", "Please enter a password."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jid);
+    TypeJID(c.jid);
+    Child<QLineEdit>("txtPassword")->setText(c.password);
+    QTest::mouseClick(Child<QPushButton>("btnOk"), Qt::LeftButton);
+    EXPECT_EQ(ErrorShown(), c.error);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(finished_->count(), 0);
+    EXPECT_EQ(env_.settings->currentProfile, env_.settings->profiles[0]);
+    for (auto* box : form_->findChildren<QMessageBox*>()) delete box;
+  }
+}
+
+TEST_F(LoginFormTest, ANewIDBecomesTheCurrentProfileButNotYetAListedOne) {
+  QTest::mouseClick(Child<QPushButton>("btnAdvanced"), Qt::LeftButton);
+  TypeJID("carol@c.example/Desk");
+  Child<QLineEdit>("txtPassword")->setText("carol-pass");
+  Child<QCheckBox>("chkSavePassword")->setChecked(true);
+  Child<QCheckBox>("chkSSL")->setChecked(false);
+  Child<QComboBox>("cboResource")->setEditText("Phone");
+  Child<QSpinBox>("spnPriority")->setValue(-3);
+  QTest::mouseClick(Child<QPushButton>("btnOk"), Qt::LeftButton);
+
+  ASSERT_EQ(finished_->count(), 1);
+  EXPECT_TRUE(finished_->at(0).at(0).toBool());
+  EXPECT_FALSE(form_->isVisible());
+  const auto& s = *env_.settings;
+  ASSERT_TRUE(s.currentProfile);
+  EXPECT_EQ(s.currentProfile->name, "carol@c.example");
+  EXPECT_EQ(s.currentProfile->username, "carol");
+  EXPECT_EQ(s.currentProfile->server, "c.example");
+  EXPECT_EQ(s.currentProfile->password, "carol-pass");
+  EXPECT_TRUE(s.currentProfile->savePassword);
+  EXPECT_FALSE(s.currentProfile->useSSL);
+  EXPECT_EQ(s.profiles.size(), 2u);
+  EXPECT_EQ(s.resourceHistory, QStringList({"Kestrum", "Laptop", "Phone"}));
+  EXPECT_EQ(s.defaultResource, "Phone");
+  EXPECT_EQ(s.priority, -3);
+}
+
+TEST_F(LoginFormTest, AListedProfileTakesTheDialogsPasswordAndFlags) {
+  Child<QComboBox>("cboJID")->setCurrentIndex(1);
+  Child<QLineEdit>("txtPassword")->setText("bob-new");
+  Child<QCheckBox>("chkSSL")->setChecked(true);
+  QTest::mouseClick(Child<QPushButton>("btnOk"), Qt::LeftButton);
+  ASSERT_EQ(finished_->count(), 1);
+  const auto& s = *env_.settings;
+  EXPECT_EQ(s.currentProfile, s.profiles[1]);
+  EXPECT_EQ(s.profiles[1]->password, "bob-new");
+  EXPECT_FALSE(s.profiles[1]->savePassword);
+  EXPECT_TRUE(s.profiles[1]->useSSL);
+  // An unchanged resource is not added twice.
+  EXPECT_EQ(s.resourceHistory, QStringList({"Kestrum", "Laptop"}));
+}
+
+TEST_F(LoginFormTest, CancelAndTheWizardCloseItWithoutTouchingTheAccount) {
+  QSignalSpy signup(controller_.get(), &LoginController::signupRequested);
+  QTest::mouseClick(Child<QPushButton>("btnSignup"), Qt::LeftButton);
+  EXPECT_EQ(signup.count(), 1);
+  Child<QLineEdit>("txtPassword")->setText("changed");
+  controller_->AccountSetUp();
+  ASSERT_EQ(finished_->count(), 1);
+  EXPECT_FALSE(finished_->at(0).at(0).toBool());
+  EXPECT_EQ(env_.settings->profiles[0]->password, "alice-pass");
+
+  controller_->Open();
+  QTest::mouseClick(Child<QPushButton>("btnCancel"), Qt::LeftButton);
+  ASSERT_EQ(finished_->count(), 2);
+  EXPECT_FALSE(finished_->at(1).at(0).toBool());
+  EXPECT_FALSE(form_->isVisible());
+}
+
+}  // namespace
