@@ -53,6 +53,7 @@ class TStanzer
   // True while the handlers see packet and it is the answer to a request of ours in that
   // namespace (an answer from the entity the request went to).
   bool IsAnswerTo(IJabberPacket* packet, std::u16string_view nameSpace) const;
+  void ForgetAnswerIfUnheld(IJabberPacket* request);
   // Replies to a received get or set: an empty result, or the error that says nobody here
   // serves it.
   void ReplyResult(IJabberPacket* query);
