@@ -442,6 +442,7 @@ void TStanzer::UpdateRosterPresence(IJabberPresence* presence) {
   if (!item) return;
   auto copy = kapi::Make<TJabberPresence>();
   Check(presence->AssignTo(copy.Get()));
+  copy->ForgetEmptyAddresses();
   item->SetPresence(copy);
 }
 
