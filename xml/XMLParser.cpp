@@ -24,6 +24,10 @@ struct ElementRef {
     kapi::Check(ref->put_Name(value.Get()));
   }
 
+  void ReserveAttributes(std::size_t count) const {
+    if (own && fresh && count > 0) own->Attributes().Reserve(count);
+  }
+
   void SetAttribute(std::u16string_view name, std::u16string_view value) const {
     if (own && fresh) return own->Attributes().SetValueInNameOrder(name, value);
     if (own) return own->Attributes().SetValue(name, value);
@@ -145,6 +149,7 @@ void TXMLParser2::ParseInto(std::u16string_view data, IXMLElementList* elementSt
         // Taken before any attribute is set: with no result element the tag fails here.
         const ElementRef top = results.Last();
         markup.assign(u"<").append(tokenizer.Name());
+        element.ReserveAttributes(tokenizer.Attributes().size());
         for (const XMLTokenAttribute& a : tokenizer.Attributes()) {
           element.SetAttribute(a.name, a.value);  // an empty value leaves no attribute
           AppendQuoted(markup, a.name, a.value);
