@@ -63,7 +63,10 @@ class Notifier : public kapi::Object<IJCStatusNotifier, IJCErrorNotifier, IJCTex
     return kapi::Guard([&] { session_.OnError(status); });
   }
   HRESULT OnText(BSTR text, std::int32_t direction) override {
-    return kapi::Guard([&] { session_.OnText(kapi::ToUtf8(text), direction == 1); });
+    return kapi::Guard([&] {
+      // Without the trace nobody reads the text: it is not even converted.
+      if (session_.Tracing()) session_.OnText(kapi::ToUtf8(text), direction == 1);
+    });
   }
   HRESULT OnMessage(IJabberMessage* message) override {
     return kapi::Guard([&] { session_.OnMessage(message); });

@@ -38,6 +38,7 @@ class CliSession : public QObject {
   void OnStepStatus(const std::string& id, JCStatus status);
   void OnProcedureComplete();
   void OnText(const std::string& text, bool sent);
+  bool Tracing() const { return options_.trace; }
   void OnMessage(IJabberMessage* message);
   void OnPresence(IJabberPresence* presence);
   void OnInfoQuery(IJabberInfoQuery* query);

@@ -67,10 +67,23 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i
 
 }  // namespace
 
+namespace {
+// Printable ASCII other than the backslash stands for itself.
+bool IsPlain(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
+}  // namespace
+
 std::string EscapeField(std::string_view field) {
   std::string out;
   out.reserve(field.size());
   for (std::size_t i = 0; i < field.size();) {
+    // Most of a field is plain text: taken in one piece.
+    std::size_t plain = i;
+    while (plain < field.size() && IsPlain(field[plain])) ++plain;
+    if (plain > i) {
+      out.append(field.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     switch (field[i]) {
       case '\t':
         out += "\\t";

@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QtGlobal>
 
@@ -259,7 +261,14 @@ void TStanzer::ProcessBuffer() {
     end = stanza.data() + stanza.size();
   }
   const auto generation = streamReader_.Generation();
-  if (begin) DispatchStanzas(std::u16string_view(begin, static_cast<std::size_t>(end - begin)));
+  const std::size_t length = begin ? static_cast<std::size_t>(end - begin) : 0;
+  if (begin) DispatchStanzas(std::u16string_view(begin, length));
+#ifdef __GLIBC__
+  // A very large stanza (a whole roster) leaves megabytes of freed parse memory behind, which
+  // the allocator would otherwise keep from the system for good.
+  constexpr std::size_t kLargeText = 1 << 20;
+  if (length >= kLargeText) malloc_trim(0);
+#endif
   // A notifier may have ended or reset the connection meanwhile; then nothing of this stream is left.
   if (streamReader_.Generation() != generation) return;
   switch (result) {
@@ -370,6 +379,8 @@ void TStanzer::Dispatch(IXMLElement* element, const std::u16string& name) {
     Fire(iq->NameSpaceText(), iq.Get());
     RefuseIfUnhandled(iq.Get());
   }
+  // The answer is done with; held on, it would keep its elements until the next stanza.
+  currentAnswer_ = nullptr;
 }
 
 void TStanzer::AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type) {
@@ -394,14 +405,32 @@ void TStanzer::AnswerRequest(IJabberPacket* answer, IXMLElement* element, Jabber
   Check(request->InterpretXML());
   if (type == pktResult) {
     Check(notifier->OnResult());
-    return;
+  } else {
+    // Every error answer is reported, whatever form its error takes, so that nobody waits
+    // for ever on a request that has failed.
+    StanzaError error{500, {}};
+    if (auto child = FirstChild(element, u"error")) error = ReadStanzaError(child.Get());
+    BStr text(error.text);
+    Check(notifier->OnError(error.code, text.Get()));
   }
-  // Every error answer is reported, whatever form its error takes, so that nobody waits for
-  // ever on a request that has failed.
-  StanzaError error{500, {}};
-  if (auto child = FirstChild(element, u"error")) error = ReadStanzaError(child.Get());
-  BStr text(error.text);
-  Check(notifier->OnError(error.code, text.Get()));
+  notifier = nullptr;
+  ForgetAnswerIfUnheld(request.Get());
+}
+
+void TStanzer::ForgetAnswerIfUnheld(IJabberPacket* request) {
+  // An answered request stays listed until the reset, so that it is never told twice. When
+  // nobody else holds it, nobody can read its answer either: the elements go (for the roster
+  // request they are the whole roster, which the items already hold).
+  auto* ours = dynamic_cast<AnsweredRequest*>(request);
+  if (!ours) return;
+  const auto listed = std::count_if(pending_.begin(), pending_.end(),
+                                    [&](const ComPtr<IJabberPacket>& p) { return p.Get() == request; }) +
+                      std::count_if(answeredRefs_.begin(), answeredRefs_.end(),
+                                    [&](const ComPtr<IJabberPacket>& p) { return p.Get() == request; });
+  request->AddRef();
+  const auto references = request->Release();
+  // The caller's own reference is the one more.
+  if (references == static_cast<ULONG>(listed) + 1) ours->DropAnswer();
 }
 
 void TStanzer::UpdateRosterPresence(IJabberPresence* presence) {
@@ -413,6 +442,7 @@ void TStanzer::UpdateRosterPresence(IJabberPresence* presence) {
   if (!item) return;
   auto copy = kapi::Make<TJabberPresence>();
   Check(presence->AssignTo(copy.Get()));
+  copy->ForgetEmptyAddresses();
   item->SetPresence(copy);
 }
 

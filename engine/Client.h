@@ -39,6 +39,8 @@ class TStanzer
   // Hands text over to the owner thread as if the server had sent it.
   void PostChunk(std::u16string chunk) { window_->PostData(0, std::move(chunk)); }
   std::u16string NextPacketID();
+  // Drops the answer of an answered request of ours that nobody else holds.
+  void ForgetAnswerIfUnheld(IJabberPacket* request);
   TJabberRoster& RosterObject() { return *roster_; }
 
   // StanzerConnection

@@ -62,10 +62,25 @@ class IQImpl : public PacketImpl<Base> {
 
 class TJabberIQ : public IQImpl<kapi::Object<IJabberInfoQuery>> {};
 
+// What the connection may do with a request of ours once its answer has been handled.
+class AnsweredRequest {
+ public:
+  // Lets go of the answer's elements (a whole roster, for the roster request).
+  virtual void DropAnswer() = 0;
+
+ protected:
+  ~AnsweredRequest() = default;
+};
+
 // A request: an info query that is told its answer. The handlers are optional.
 template <class Derived>
-class RequestImpl : public IQImpl<kapi::Object<IJabberInfoQuery, IJabberPacketNotifier>> {
+class RequestImpl : public IQImpl<kapi::Object<IJabberInfoQuery, IJabberPacketNotifier>>, public AnsweredRequest {
  public:
+  void DropAnswer() override {
+    xml_ = nullptr;
+    queryTag_ = nullptr;
+  }
+
   std::function<void(Derived&)> onResult;
   std::function<void(Derived&, std::int32_t, const std::u16string&)> onError;
 

@@ -99,18 +99,22 @@ void TJID::ParseText(std::u16string_view text) {
   if (!valid_) {
     // No address: the text is kept as it came, so it is shown as what it is, but it has no
     // parts that could be taken for somebody's address.
-    username_.clear();
-    server_.clear();
-    resource_.clear();
-    base_.clear();
+    usernameLength_ = 0;
+    baseLength_ = 0;
     full_ = kapi::XMLEscape(s, true);
+    full_.shrink_to_fit();
     return;
   }
-  username_ = kapi::XMLEscape(parts->local, true);
-  server_ = kapi::XMLEscape(parts->domain, true);
-  resource_ = kapi::XMLEscape(parts->resource, true);
-  base_ = username_.empty() ? server_ : username_ + u"@" + server_;
-  full_ = resource_.empty() ? base_ : base_ + u"/" + resource_;
+  const std::u16string username = kapi::XMLEscape(parts->local, true);
+  const std::u16string server = kapi::XMLEscape(parts->domain, true);
+  const std::u16string resource = kapi::XMLEscape(parts->resource, true);
+  full_.clear();
+  full_.reserve(username.size() + server.size() + resource.size() + 2);
+  if (!username.empty()) full_.append(username).append(u"@");
+  full_.append(server);
+  usernameLength_ = static_cast<std::uint32_t>(username.size());
+  baseLength_ = static_cast<std::uint32_t>(full_.size());
+  if (!resource.empty()) full_.append(u"/").append(resource);
 }
 
 std::u16string TJID::Plain() const { return kapi::XMLUnescape(full_); }
@@ -119,16 +123,16 @@ HRESULT TJID::Validate(VARIANT_BOOL* result) {
   return kapi::Guard([&] { kapi::Return(ToVariantBool(valid_), result); });
 }
 HRESULT TJID::get_Server(BSTR* value) {
-  return kapi::Guard([&] { kapi::Return(server_, value); });
+  return kapi::Guard([&] { kapi::Return(ServerText(), value); });
 }
 HRESULT TJID::get_Base(BSTR* value) {
-  return kapi::Guard([&] { kapi::Return(base_, value); });
+  return kapi::Guard([&] { kapi::Return(BaseText(), value); });
 }
 HRESULT TJID::get_Username(BSTR* value) {
-  return kapi::Guard([&] { kapi::Return(username_, value); });
+  return kapi::Guard([&] { kapi::Return(UsernameText(), value); });
 }
 HRESULT TJID::get_Resource(BSTR* value) {
-  return kapi::Guard([&] { kapi::Return(resource_, value); });
+  return kapi::Guard([&] { kapi::Return(ResourceText(), value); });
 }
 HRESULT TJID::ToString(BSTR* result) {
   return kapi::Guard([&] { kapi::Return(Plain(), result); });

@@ -1,7 +1,10 @@
 // A Jabber address, user@server/resource, parsed once into parts kept in escaped form.
 // Addresses are split and checked as RFC 7622 does (without its string preparation).
+// Every part is a stretch of the full escaped text, so only that text is stored, with the
+// two places where the parts end: a roster holds several addresses per contact.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,7 +19,16 @@ class TJID : public kapi::Object<IJID> {
 
   void ParseText(std::u16string_view text);
   const std::u16string& Full() const { return full_; }
-  const std::u16string& BaseText() const { return base_; }
+  std::u16string_view BaseText() const { return std::u16string_view(full_).substr(0, baseLength_); }
+  std::u16string_view UsernameText() const { return std::u16string_view(full_).substr(0, usernameLength_); }
+  std::u16string_view ServerText() const {
+    const std::size_t start = usernameLength_ ? usernameLength_ + 1 : 0;
+    return std::u16string_view(full_).substr(start, baseLength_ - start);
+  }
+  std::u16string_view ResourceText() const {
+    if (!valid_ || baseLength_ >= full_.size()) return {};
+    return std::u16string_view(full_).substr(baseLength_ + 1);
+  }
   std::u16string Plain() const;
   // False for text that is no address (and for no text at all); such a JID keeps the text
   // for showing, with every part empty.
@@ -39,7 +51,10 @@ class TJID : public kapi::Object<IJID> {
   HRESULT AssignTo(IJID* dest) override;
 
  private:
-  std::u16string full_, base_, username_, server_, resource_;
+  std::u16string full_;
+  // Text that is no address has both lengths 0: every part is empty.
+  std::uint32_t usernameLength_ = 0;
+  std::uint32_t baseLength_ = 0;
   bool valid_ = false;
   bool watched_ = false;
 };

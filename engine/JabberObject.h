@@ -31,13 +31,13 @@ class JabberObjectImpl : public Base {
   const std::u16string& NameText() const { return name_; }
   void SetObType(JabberObjectType t) { obType_ = t; }
   void SetSubType(std::u16string s) { subType_ = std::move(s); }
-  TJabberObjectList& ChildList() { return *children_; }
+  TJabberObjectList& ChildList() { return *ChildObjects(); }
   void AddNSHandler(kapi::ComPtr<INSHandler> handler) { handlers_.push_back(std::move(handler)); }
   void ClearObject() {
     name_.clear();
     obType_ = otUnknown;
     subType_.clear();
-    children_->ClearMembers();
+    if (children_) children_->ClearMembers();
     handlers_.clear();
   }
   void Fire(std::u16string_view nameSpace, IJabberPacket* packet) {
@@ -45,6 +45,7 @@ class JabberObjectImpl : public Base {
     const auto handlers = handlers_;
     for (const auto& handler : handlers)
       if (Read(handler.Get(), &INSHandler::get_NameSpace) == nameSpace) Check(handler->OnExecute(packet));
+    if (!children_) return;
     const auto children = children_->Members();
     BStr ns(nameSpace);
     for (const auto& child : children) Check(child->FireNSHandlers(ns.Get(), packet));
@@ -90,7 +91,7 @@ class JabberObjectImpl : public Base {
     return kapi::Guard([&] { subType_ = kapi::View(value); });
   }
   HRESULT get_Children(IJabberObjectList** value) override {
-    return kapi::Guard([&] { kapi::Return(children_, value); });
+    return kapi::Guard([&] { kapi::Return(ChildObjects(), value); });
   }
   HRESULT get_NSHandlers(std::int32_t index, INSHandler** value) override {
     return kapi::Guard([&] {
@@ -126,11 +127,18 @@ class JabberObjectImpl : public Base {
   }
 
  protected:
+  // Few objects ever get children (a roster item never does): the list is made when first
+  // asked for.
+  const kapi::ComPtr<TJabberObjectList>& ChildObjects() {
+    if (!children_) children_ = kapi::Make<TJabberObjectList>();
+    return children_;
+  }
+
   kapi::ComPtr<IJID> jid_;
   std::u16string name_;
   JabberObjectType obType_ = otUnknown;
   std::u16string subType_;
-  kapi::ComPtr<TJabberObjectList> children_ = kapi::Make<TJabberObjectList>();
+  kapi::ComPtr<TJabberObjectList> children_;
   std::vector<kapi::ComPtr<INSHandler>> handlers_;
 };
 

@@ -39,6 +39,12 @@ class PacketImpl : public Base {
     packetID_ = Attribute(xml_.Get(), u"id");
     PacketTypeFromText(Attribute(xml_.Get(), u"type"), packetType_);
   }
+  // An empty address is kept as none: the empty JID is made again when someone asks for it
+  // (a roster keeps one presence per contact, most of them without a "to").
+  void ForgetEmptyAddresses() {
+    if (toJID_ && JIDText(toJID_.Get()).empty()) toJID_ = nullptr;
+    if (fromJID_ && JIDText(fromJID_.Get()).empty()) fromJID_ = nullptr;
+  }
   void AssignPacketTo(IJabberPacket* dest) {
     if (!dest) throw kapi::Error("Packet assign: no destination", E_POINTER);
     Check(dest->put_ToJID(NewJID(JIDText(toJID_.Get())).Get()));

@@ -111,20 +111,20 @@ void TJabberRoster::Index(TJabberRosterItem* item) {
   auto* jid = item->JIDRef();
   if (!jid) return;
   if (auto* own = dynamic_cast<TJID*>(jid)) own->Watch();
-  auto key = BareKey(jid);
-  index_[key].push_back(item);
-  keys_[item] = std::move(key);
+  item->IndexKey() = BareKey(jid);
+  item->IndexKey().shrink_to_fit();
+  index_.emplace(item->IndexKey(), item);
 }
 
 void TJabberRoster::Unindex(TJabberRosterItem* item) {
-  auto found = keys_.find(item);
-  if (found == keys_.end()) return;
-  auto bucket = index_.find(found->second);
-  if (bucket != index_.end()) {
-    std::erase(bucket->second, item);
-    if (bucket->second.empty()) index_.erase(bucket);
+  auto [first, last] = index_.equal_range(item->IndexKey());
+  for (auto it = first; it != last; ++it) {
+    if (it->second == item) {
+      index_.erase(it);
+      break;
+    }
   }
-  keys_.erase(found);
+  item->IndexKey().clear();
 }
 
 void TJabberRoster::RebuildIndexIfStale() {
@@ -132,8 +132,10 @@ void TJabberRoster::RebuildIndexIfStale() {
   if (epoch == epoch_) return;
   // Some indexed address was parsed again in place.
   index_.clear();
-  keys_.clear();
-  for (auto& item : items_) Index(item.Get());
+  for (auto& item : items_) {
+    item->IndexKey().clear();
+    Index(item.Get());
+  }
   epoch_ = TJID::WatchedEpoch();
 }
 
@@ -145,11 +147,11 @@ void TJabberRoster::Reindex(TJabberRosterItem* item) {
 TJabberRosterItem* TJabberRoster::FindItem(IJID* jid) {
   if (!jid) throw kapi::Error("Roster find: no JID", E_POINTER);
   RebuildIndexIfStale();
-  auto bucket = index_.find(BareKey(jid));
-  if (bucket == index_.end()) return nullptr;
+  const auto key = BareKey(jid);
+  auto [first, end] = index_.equal_range(key);
   TJabberRosterItem* last = nullptr;
-  for (auto* item : bucket->second)
-    if (!last || item->Sequence() > last->Sequence()) last = item;
+  for (auto it = first; it != end; ++it)
+    if (!last || it->second->Sequence() > last->Sequence()) last = it->second;
   return last;
 }
 

@@ -23,6 +23,8 @@ class TJabberRosterItem : public JabberObjectImpl<kapi::Object<IJabberRosterItem
   void SetRoster(TJabberRoster* roster) { roster_ = roster; }
   std::uint64_t Sequence() const { return sequence_; }
   void SetSequence(std::uint64_t s) { sequence_ = s; }
+  // The key the roster's index holds this item under (its own copy, which the index views).
+  std::u16string& IndexKey() { return indexKey_; }
   void SetPresence(kapi::ComPtr<IJabberPresence> p) { presence_ = std::move(p); }
   IJabberPresence* PresenceRef() const { return presence_.Get(); }
 
@@ -54,9 +56,11 @@ class TJabberRosterItem : public JabberObjectImpl<kapi::Object<IJabberRosterItem
   kapi::ComPtr<IJabberPresence> presence_;
   TJabberRoster* roster_ = nullptr;
   std::uint64_t sequence_ = 0;
+  std::u16string indexKey_;
 };
 
-// Items are indexed by bare address so that Find does not scan the list.
+// Items are indexed by bare address so that Find does not scan the list. The index views the
+// key each item keeps, so a contact costs one key and one index node.
 class TJabberRoster : public kapi::Object<IJabberRoster> {
  public:
   explicit TJabberRoster(StanzerLinkPtr link) : link_(std::move(link)) {}
@@ -86,8 +90,7 @@ class TJabberRoster : public kapi::Object<IJabberRoster> {
 
   StanzerLinkPtr link_;
   std::vector<kapi::ComPtr<TJabberRosterItem>> items_;
-  std::unordered_map<std::u16string, std::vector<TJabberRosterItem*>> index_;
-  std::unordered_map<TJabberRosterItem*, std::u16string> keys_;
+  std::unordered_multimap<std::u16string_view, TJabberRosterItem*> index_;
   std::uint64_t nextSequence_ = 0;
   std::uint64_t epoch_ = 0;
 };

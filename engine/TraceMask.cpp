@@ -25,20 +25,28 @@ std::size_t AfterStartTag(std::u16string_view text, std::size_t from, std::u16st
 
 std::u16string MaskSecrets(std::u16string_view text) {
   // SASL exchanges carry the password (PLAIN) or what an attacker could test guesses against.
-  static constexpr std::array<std::u16string_view, 6> kSecrets = {u"password", u"digest",    u"auth",
-                                                                  u"response", u"challenge", u"success"};
+  struct Secret {
+    std::u16string_view open, close;
+  };
+  static constexpr std::array<Secret, 6> kSecrets = {{{u"<password", u"</password>"},
+                                                      {u"<digest", u"</digest>"},
+                                                      {u"<auth", u"</auth>"},
+                                                      {u"<response", u"</response>"},
+                                                      {u"<challenge", u"</challenge>"},
+                                                      {u"<success", u"</success>"}}};
+  // Every received chunk comes through here: the names are constants, so masking costs one
+  // copy and the searches, and allocates nothing more unless a secret is found.
   std::u16string out(text);
-  for (const auto name : kSecrets) {
-    const std::u16string open = u"<" + std::u16string(name);
-    const std::u16string close = u"</" + std::u16string(name) + u">";
+  for (const auto& secret : kSecrets) {
+    const std::u16string_view name = secret.open.substr(1);
     std::size_t from = 0;
-    while ((from = out.find(open, from)) != std::u16string::npos) {
+    while ((from = out.find(secret.open, from)) != std::u16string::npos) {
       const std::size_t content = AfterStartTag(out, from, name);
       if (content == std::u16string::npos) {
-        from += open.size();
+        from += secret.open.size();
         continue;
       }
-      std::size_t end = out.find(close, content);
+      std::size_t end = out.find(secret.close, content);
       // An element cut off by the end of the text still has its secret hidden.
       if (end == std::u16string::npos) end = out.size();
       if (end > content) out.replace(content, end - content, kMask);

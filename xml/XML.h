@@ -93,6 +93,8 @@ class TXMLAttributeList final : public kapi::Object<IXMLAttributeList> {
   // attribute with the same name can then only be the last one, so no scan is needed (a
   // scan would make a tag with many attributes cost quadratic time).
   void SetValueInNameOrder(std::u16string_view name, std::u16string_view value);
+  // Room for this many more attributes, so that a tag's attributes are stored in one go.
+  void Reserve(std::size_t more) { entries_.reserve(entries_.size() + more); }
 
   static std::u16string NameOf(const Entry& e);
   static std::u16string ValueOf(const Entry& e);

@@ -1,6 +1,7 @@
 #include "XMLParser.h"
 
 #include <string>
+#include <utility>
 
 #include "XML.h"
 #include "XMLTokenizer.h"
@@ -10,18 +11,36 @@ namespace kxml {
 namespace {
 
 // An element reached through a list: ours is driven through its C++ methods, anyone else's
-// through the published interface.
+// through the published interface. An element in a list of ours is borrowed (the list keeps
+// it while the parser works on it, and counting references for every step costs more than
+// the step); one handed out by anyone else's list is held.
 struct ElementRef {
-  kapi::ComPtr<IXMLElement> ref;
+  kapi::ComPtr<IXMLElement> held;
+  IXMLElement* ref = nullptr;
   TXMLElement* own = nullptr;
   bool fresh = false;  // ours and created by this parse: its attributes are all ours too
 
-  bool SameAs(const ElementRef& other) const { return ref.Get() == other.ref.Get() || (own && own == other.own); }
+  static ElementRef Borrowed(IXMLElement* element, TXMLElement* own, bool fresh = false) {
+    return {nullptr, element, own, fresh};
+  }
+  static ElementRef Held(kapi::ComPtr<IXMLElement> element) {
+    ElementRef e;
+    e.held = std::move(element);
+    e.ref = e.held.Get();
+    e.own = TXMLElement::Native(e.ref);
+    return e;
+  }
+
+  bool SameAs(const ElementRef& other) const { return ref == other.ref || (own && own == other.own); }
 
   void SetName(std::u16string_view name) const {
     if (own) return own->SetName(name);
     kapi::BStr value(name);
     kapi::Check(ref->put_Name(value.Get()));
+  }
+
+  void ReserveAttributes(std::size_t count) const {
+    if (own && fresh && count > 0) own->Attributes().Reserve(count);
   }
 
   void SetAttribute(std::u16string_view name, std::u16string_view value) const {
@@ -53,15 +72,14 @@ struct ElementRef {
   ElementRef AddChild() const {
     if (own) {
       TXMLElement* child = own->Children().AddNew();
-      return {kapi::ComPtr<IXMLElement>(child), child, true};
+      return Borrowed(child, child, true);
     }
     kapi::ComPtr<IXMLElementList> children;
     kapi::Check(ref->get_Children(children.Out()));
     if (!children) throw kapi::Error("An XML element has no child list");
-    ElementRef child;
-    kapi::Check(children->Add(child.ref.Out()));
-    child.own = TXMLElement::Native(child.ref.Get());
-    return child;
+    kapi::ComPtr<IXMLElement> child;
+    kapi::Check(children->Add(child.Out()));
+    return Held(std::move(child));
   }
 };
 
@@ -81,30 +99,28 @@ class ListRef {
   ElementRef Last() const {
     if (own_) {
       const TXMLElementList::Entry& e = own_->At(static_cast<std::int64_t>(own_->Count()) - 1);
-      return {e.ref, e.own};
+      return ElementRef::Borrowed(e.ref.Get(), e.own);
     }
-    ElementRef last;
-    kapi::Check(list_->get_Items(static_cast<std::int32_t>(Count() - 1), last.ref.Out()));
-    if (!last.ref) throw kapi::Error("An XML element list holds a nil element");
-    last.own = TXMLElement::Native(last.ref.Get());
-    return last;
+    kapi::ComPtr<IXMLElement> last;
+    kapi::Check(list_->get_Items(static_cast<std::int32_t>(Count() - 1), last.Out()));
+    if (!last) throw kapi::Error("An XML element list holds a nil element");
+    return ElementRef::Held(std::move(last));
   }
 
   ElementRef AddNew() const {
     if (own_) {
       TXMLElement* e = own_->AddNew();
-      return {kapi::ComPtr<IXMLElement>(e), e, true};
+      return ElementRef::Borrowed(e, e, true);
     }
-    ElementRef added;
-    kapi::Check(list_->Add(added.ref.Out()));
-    if (!added.ref) throw kapi::Error("An XML element list added a nil element");
-    added.own = TXMLElement::Native(added.ref.Get());
-    return added;
+    kapi::ComPtr<IXMLElement> added;
+    kapi::Check(list_->Add(added.Out()));
+    if (!added) throw kapi::Error("An XML element list added a nil element");
+    return ElementRef::Held(std::move(added));
   }
 
   void Push(const ElementRef& e) const {
-    if (own_) return own_->Append(TXMLElementList::Entry{e.ref, e.own});
-    kapi::Check(list_->AddElement(e.ref.Get()));
+    if (own_) return own_->Append(TXMLElementList::Entry{kapi::ComPtr<IXMLElement>(e.ref), e.own});
+    kapi::Check(list_->AddElement(e.ref));
   }
 
   void PopLast() const {
@@ -145,6 +161,7 @@ void TXMLParser2::ParseInto(std::u16string_view data, IXMLElementList* elementSt
         // Taken before any attribute is set: with no result element the tag fails here.
         const ElementRef top = results.Last();
         markup.assign(u"<").append(tokenizer.Name());
+        element.ReserveAttributes(tokenizer.Attributes().size());
         for (const XMLTokenAttribute& a : tokenizer.Attributes()) {
           element.SetAttribute(a.name, a.value);  // an empty value leaves no attribute
           AppendQuoted(markup, a.name, a.value);

@@ -6,33 +6,22 @@
 
 #include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "plugins/KAPIServices.h"
 
 using namespace kestrum;
 
-// Live heap bytes of the whole process (every library's operator new lands here), for the
-// memory cost of a roster item.
 namespace {
-std::atomic<long long> g_liveBytes{0};
+
+// Live heap bytes of the whole process, every allocation counted: BSTRs and Qt's containers
+// come from malloc without passing operator new.
+long long LiveHeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
-void* operator new(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+}  // namespace
 
 namespace {
 
@@ -63,7 +52,8 @@ constexpr int kStanzasPerChunk = 50;
 void BM_RosterPresenceFlood(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<std::u16string> rosterChunks, presenceChunks;
-  std::u16string chunk = u"<iq type='result' id='r1'><query xmlns='jabber:iq:roster'>";
+  // The answer to the roster request the client sends first (the fresh connection's first id).
+  std::u16string chunk = u"<iq type='result' id='0'><query xmlns='jabber:iq:roster'>";
   for (int i = 0; i < n; ++i) {
     chunk += u"<item jid='" + Contact(i) + u"' name='C' subscription='both'><group>G</group></item>";
     if (i % kStanzasPerChunk == kStanzasPerChunk - 1) rosterChunks.push_back(std::exchange(chunk, {}));
@@ -77,14 +67,21 @@ void BM_RosterPresenceFlood(benchmark::State& state) {
   }
   double bytesPerItem = 0;
   for (auto _ : state) {
-    const long long before = g_liveBytes.load();
+    const long long before = LiveHeapBytes();
     auto client = Create<IStanzer>(u"Kestrum.Jabber.Client");
     auto debug = client.As<IJCDebugSupport>();
-    for (const auto& c : rosterChunks) Feed(debug.Get(), c);
-    for (const auto& c : presenceChunks) Feed(debug.Get(), c);
-    // The last presence has reached its item.
     kapi::ComPtr<IJabberRoster> roster;
     kapi::Check(client->get_Roster(roster.Out()));
+    kapi::Check(roster->Get());
+    for (const auto& c : rosterChunks) Feed(debug.Get(), c);
+    for (const auto& c : presenceChunks) Feed(debug.Get(), c);
+    // Every item is in and the last presence has reached its item.
+    std::int32_t count = 0;
+    kapi::Check(roster->get_Count(&count));
+    if (count != n) {
+      state.SkipWithError("the roster did not arrive whole");
+      break;
+    }
     kapi::ComPtr<IJabberRosterItem> last;
     kapi::Check(roster->get_Items(n - 1, last.Out()));
     kapi::ComPtr<IJabberPresence> presence;
@@ -93,7 +90,7 @@ void BM_RosterPresenceFlood(benchmark::State& state) {
     kapi::Check(presence->get_PresType(&type));
     if (type != presAvailable) state.SkipWithError("last presence did not reach its item");
     state.PauseTiming();
-    bytesPerItem = static_cast<double>(g_liveBytes.load() - before) / n;
+    bytesPerItem = static_cast<double>(LiveHeapBytes() - before) / n;
     client = nullptr;
     debug = nullptr;
     roster = nullptr;
@@ -103,7 +100,7 @@ void BM_RosterPresenceFlood(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
   // Heap held by the connection per contact once its presence has arrived (item, presence,
-  // index entry).
+  // index entry, and whatever the parser and the connection keep).
   state.counters["bytes_per_item"] = bytesPerItem;
 }
 BENCHMARK(BM_RosterPresenceFlood)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);

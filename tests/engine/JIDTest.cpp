@@ -35,6 +35,22 @@ TEST_P(JIDParse, SplitsIntoEscapedPartsAndGivesThePlainAddress) {
   EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::ToString), c.plain);
 }
 
+// A JID parsed again in place keeps nothing of the address it held before, whether that was
+// longer, had other parts, or was no address at all.
+TEST_P(JIDParse, ParsingAgainInPlaceGivesOnlyTheNewParts) {
+  const auto& c = GetParam();
+  for (const char* before : {"someone.else@a.much.longer.server.example/with a resource", "a@b@c"}) {
+    auto jid = MakeJID(before);
+    kapi::BStr text(kapi::Utf8ToUtf16(c.text));
+    kapi::Check(jid->Parse(text.Get()));
+    EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::get_Username), c.username) << before;
+    EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::get_Server), c.server) << before;
+    EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::get_Resource), c.resource) << before;
+    EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::get_Base), c.base) << before;
+    EXPECT_EQ(kapi::ReadUtf8(jid.Get(), &IJID::ToString), c.plain) << before;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, JIDParse,
     ::testing::Values(ParseCase{"user@server/res", "user", "server", "res", "user@server", "user@server/res"},

@@ -111,6 +111,16 @@ TEST_F(RosterFlow, PresencesUpdateItemsButSubscriptionsDoNot) {
   EXPECT_EQ(type, presAvailable);
   EXPECT_EQ(kapi::ReadUtf8(presence.Get(), &IJabberPresence::get_Status), "lunch");
   EXPECT_NE(presence.Get(), static_cast<IJabberPresence*>(recorder->presences.back().Get()));  // a copy
+  // Both addresses of the copy are there to read, the one the stanza lacked as an empty JID.
+  ComPtr<IJID> from, to;
+  kapi::Check(presence->get_FromJID(from.Out()));
+  kapi::Check(presence->get_ToJID(to.Out()));
+  ASSERT_TRUE(from && to);
+  EXPECT_EQ(kapi::ReadUtf8(from.Get(), &IJID::ToString), "A@b/work");
+  EXPECT_EQ(kapi::ReadUtf8(to.Get(), &IJID::ToString), "");
+  ComPtr<IJID> toAgain;
+  kapi::Check(presence->get_ToJID(toAgain.Out()));
+  EXPECT_EQ(toAgain.Get(), to.Get());
 
   Receive("<presence from='a@b' type='subscribe'/>");
   ComPtr<IJabberPresence> after;
