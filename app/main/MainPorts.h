@@ -26,18 +26,23 @@ class NoticeSink {
 };
 
 // The login dialog, opened without blocking; done(true) when the user confirmed a profile
-// (the dialog has made it the settings' current profile by then).
+// (the dialog has made it the settings' current profile by then). signup: the user asked for a
+// new account; the dialog stays open meanwhile.
 class LoginPrompt {
  public:
   virtual ~LoginPrompt() = default;
-  virtual void AskLogin(std::function<void(bool accepted)> done) = 0;
+  virtual void AskLogin(std::function<void(bool accepted)> done, std::function<void()> signup) = 0;
+  // An account was set up elsewhere: an open dialog closes as cancelled; none open, nothing.
+  virtual void CloseForSetUpAccount() = 0;
 };
 
-// The new-account wizard, shown when no profile exists.
+// The new-account wizard, opened without blocking. done(accountSetUp, connectNow) when it
+// closes: connectNow for an existing account entered, which wants connecting; a new account is
+// connected by its registration already.
 class WizardLauncher {
  public:
   virtual ~WizardLauncher() = default;
-  virtual void ShowNewAccountWizard() = 0;
+  virtual void ShowNewAccountWizard(std::function<void(bool accountSetUp, bool connectNow)> done) = 0;
 };
 
 // A yes/no question, answered later; never a nested event loop.
@@ -82,8 +87,6 @@ class MainControl {
  public:
   virtual ~MainControl() = default;
   virtual void Connect() = 0;
-  // While set, a new connection does not start the connect procedure: a registration goes first.
-  virtual void SetRegistrationFlag(bool registering) = 0;
   // The connection is closed once the program is idle again.
   virtual void RequestDisconnect() = 0;
 };

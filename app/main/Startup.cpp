@@ -30,6 +30,7 @@
 #include "looks/ImageManager.h"
 #include "looks/SoundBackendPulse.h"
 #include "looks/SoundSchemeManager.h"
+#include "main/AccountWindows.h"
 #include "main/ErrorReport.h"
 #include "main/KestrumApplication.h"
 #include "main/MainCommands.h"
@@ -115,12 +116,13 @@ struct Program {
   std::unique_ptr<MainWindowView> view;
   std::unique_ptr<NotifyWindowNotices> notices;
   std::unique_ptr<NotifyWindowPopups> popups;
-  std::unique_ptr<PasswordPrompt> login;
-  std::unique_ptr<AccountSetupNote> wizard;
+  std::unique_ptr<LoginDialogPrompt> login;
   std::unique_ptr<MessageBoxQuestions> questions;
   NoPendingEvents events;
   std::unique_ptr<TrayBlinker> blinker;
   std::unique_ptr<MainController> controller;
+  // Gone before the main controller: a registration under way lets go of it on the way out.
+  std::unique_ptr<AccountWizardWindow> wizard;
   std::unique_ptr<EventStore> eventStore;
   TCommandSet commandSet;
   std::unique_ptr<NetworkWatch> network;
@@ -284,8 +286,8 @@ int Run(KestrumApplication& app) {
   p.tray->setContextMenu(p.mainMenus.Main);
 
   p.view = std::make_unique<MainWindowView>(*p.form, *p.console, p.tray.get(), iconOf);
-  p.login = std::make_unique<PasswordPrompt>(*p.settings, p.form.get());
-  p.wizard = std::make_unique<AccountSetupNote>(p.form.get());
+  p.login = std::make_unique<LoginDialogPrompt>(*p.settings, &p.geometry, appName, p.form.get());
+  p.wizard = std::make_unique<AccountWizardWindow>(*p.settings, p.engine.Get(), p.timers, appName, p.form.get());
   p.questions = std::make_unique<MessageBoxQuestions>(p.form.get());
   p.blinker = std::make_unique<TrayBlinker>(p.timers, p.events, *p.view);
   p.view->SetBlinker(p.blinker.get());
@@ -296,6 +298,7 @@ int Run(KestrumApplication& app) {
       p.services.Get(), p.engine, *p.settings, p.timers,
       MainController::Windows{*p.view, *p.notices, *p.login, *p.wizard, *p.questions, p.events}, *p.errors,
       p.xmlLog.get(), options);
+  p.wizard->SetRegistrationGuard(*p.controller);
   p.controller->Start();
   p.view->onConsoleVisibility = [&p](bool visible) { p.mainMenus.ShowXMLConsole->setChecked(visible); };
   InstallHotKeyFacility(

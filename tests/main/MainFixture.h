@@ -101,16 +101,42 @@ class FakeNotices final : public NoticeSink {
   }
 };
 
+// Holds the open request until the test answers it, as the dialog would.
 class FakeLogin final : public LoginPrompt {
  public:
   int asked = 0;
-  void AskLogin(std::function<void(bool)>) override { ++asked; }
+  int closedForAccount = 0;
+  std::function<void(bool)> done;
+  std::function<void()> signup;
+  void AskLogin(std::function<void(bool)> d, std::function<void()> s) override {
+    ++asked;
+    done = std::move(d);
+    signup = std::move(s);
+  }
+  void CloseForSetUpAccount() override {
+    ++closedForAccount;
+    Answer(false);
+  }
+  void Answer(bool accepted) {
+    auto d = std::move(done);
+    done = nullptr;
+    if (d) d(accepted);
+  }
 };
 
 class FakeWizard final : public WizardLauncher {
  public:
   int shown = 0;
-  void ShowNewAccountWizard() override { ++shown; }
+  std::function<void(bool, bool)> done;
+  void ShowNewAccountWizard(std::function<void(bool, bool)> d) override {
+    ++shown;
+    done = std::move(d);
+  }
+  void Finish(bool accountSetUp, bool connectNow) {
+    auto d = std::move(done);
+    done = nullptr;
+    if (d) d(accountSetUp, connectNow);
+  }
 };
 
 class FakeQuestions final : public Questions {
