@@ -19,7 +19,7 @@ WIZARD_USERNAME = "I would like my User ID to be:"
 WIZARD_PASSWORD = "Account password:"
 WIZARD_CONFIRM = "Confirm password"
 WIZARD_EMAIL = "My Email address is:"
-WIZARD_NEXT = "Next >"
+WIZARD_NEXT = "Next"  # the button reads "&Next >"; its accessible name drops the arrow
 WIZARD_FINISH = "Finish"
 
 # The pop-up notice window's texts.
