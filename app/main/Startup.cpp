@@ -47,6 +47,7 @@
 #include "main/TrayBlinker.h"
 #include "notify/SoundTimer.h"
 #include "notify/TNotifyWindow.h"
+#include "plugins/InstanceCreators.h"
 #include "plugins/KAPIServices.h"
 #include "widgets/WindowFactory.h"
 #include "widgets/WindowGeometryStore.h"
@@ -196,6 +197,10 @@ int Run(KestrumApplication& app) {
   // 2. Services object (it establishes the installation identifier), components, engine.
   p.services = kapi::Make<TKAPIServices>();
   p.services->LoadComponents();
+  // The program's own objects (the registration's JIDs and requests) come from its factories.
+  SetInstanceServices(p.services.Get());
+  const std::unique_ptr<void, void (*)(void*)> instanceServicesGone(p.services.Get(),
+                                                                    [](void*) { SetInstanceServices(nullptr); });
   p.engine = CreateEngine(*p.services);
 
   // 4. Language.
