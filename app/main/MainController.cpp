@@ -175,6 +175,10 @@ void MainController::ApplySettings() {
     settings_.IPAddress = QString::fromStdU16String(kapi::Read(engine_.Get(), &IStanzer::get_LocalIP));
   TLocalization::Instance().RememberLanguage();
   // Above 254 the window is opaque; below, blended with that alpha.
+  // The window closes itself only when the user asked for that.
+  windows_.notices.SetCloseDelay(settings_.autoClosePopup
+                                     ? std::chrono::milliseconds(std::max(0, settings_.trayAlertTime) * 1000LL)
+                                     : std::chrono::milliseconds(0));
   windows_.view.SetWindowLook(settings_.contactListTrans > 254 ? 1.0 : std::max(0, settings_.contactListTrans) / 255.0,
                               settings_.alwaysOnTop);
   ApplyProfile();
@@ -194,7 +198,15 @@ void MainController::ApplySettings() {
 
 void MainController::WindowShown() {
   ApplySettings();
-  if (settings_.profiles.empty()) windows_.wizard.ShowNewAccountWizard();
+  if (settings_.profiles.empty()) ShowNewAccountWizard();
+}
+
+void MainController::ShowNewAccountWizard() {
+  windows_.wizard.ShowNewAccountWizard([this](bool accountSetUp, bool connectNow) {
+    // Opened from the login dialog: the account is set up, the dialog has nothing left to ask.
+    if (accountSetUp) windows_.login.CloseForSetUpAccount();
+    if (connectNow) Connect();
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,9 +216,11 @@ void MainController::Connect() {
   disconnectRequested_ = false;
   if (!settings_.HasSavedPassword() || forceLoginDialog_ || !settings_.currentProfile) {
     forceLoginDialog_ = false;
-    windows_.login.AskLogin([this](bool accepted) {
-      if (accepted) ConnectWithProfile();
-    });
+    windows_.login.AskLogin(
+        [this](bool accepted) {
+          if (accepted) ConnectWithProfile();
+        },
+        [this] { ShowNewAccountWizard(); });
     return;
   }
   ConnectWithProfile();
@@ -231,6 +245,7 @@ void MainController::ConnectWithProfile() {
     Notice(LocalizedText(QStringLiteral("SConnecting")), NoticeColour::Blue, QStringLiteral("Kestrum.Icon.Connect"));
   windows_.notices.PopUp();
   connecting_ = true;
+  connectionUp_ = false;
   kapi::Check(engine_->Connect());
 }
 
@@ -338,6 +353,12 @@ void MainController::NetworkChanged(bool online) {
   if (!online) netDetect_->Stop();
 }
 
+void MainController::SetRegistrationFlag() {
+  // The registration connects next: whatever ended before is not its end.
+  registering_ = true;
+  connectionUp_ = false;
+}
+
 void MainController::RequestDisconnect() {
   disconnectRequested_ = true;
   ScheduleIdleProcessing();
@@ -428,6 +449,7 @@ void MainController::OnConnectStepStatus(const QString& stepId, JCStatus status)
 }
 
 void MainController::OnConnect() {
+  connectionUp_ = true;
   lostByError_ = false;
   for (const auto& handler : connectionHandlers_) handler(engine_.Get());
   reconnectCounter_ = 0;
@@ -461,13 +483,26 @@ void MainController::ResetConnection() {
   keepAlive_->Stop();
   rosterExchange_.clear();
   connecting_ = false;
+  connectionUp_ = false;
 }
 
-void MainController::OnDisconnect() { ResetConnection(); }
+void MainController::OnDisconnect() {
+  // The engine reports the orderly end of a connection late, even after the next attempt
+  // started (a failed registration, then a login): only the end of a connection that came up
+  // is ours.
+  if (!connectionUp_ || IsConnected()) return;
+  ResetConnection();
+}
 
 void MainController::OnError(JCStatus status) {
   // Unread events stay queued: a lost connection is no reason to drop what the user has not seen.
   windows_.notices.Clear();
+  if (registering_) {
+    // The wizard reports its own failure; the account may not exist, so reconnecting with it
+    // would only fail again.
+    ResetConnection();
+    return;
+  }
   lostByError_ = true;
   ResetConnection();
   if (status == jcsCommHostNotFound)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Kestrum_TLB.h"
+#include "accounts/RegistrationGuard.h"
 #include "core/TimerFactory.h"
 #include "main/JabberNotifier.h"
 #include "main/MainPorts.h"
@@ -23,7 +24,7 @@ class ErrorReport;
 class TextLog;
 class TSettings;
 
-class MainController : public QObject, public JabberEventSink, public MainControl {
+class MainController : public QObject, public JabberEventSink, public MainControl, public RegistrationGuard {
  public:
   struct Windows {
     MainView& view;
@@ -55,6 +56,8 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   void ApplySettings();
   // The window was shown: apply the settings; without any profile the wizard comes up.
   void WindowShown();
+  // The account wizard; an existing account entered there is connected when it closes.
+  void ShowNewAccountWizard();
 
   // Actions.
   void Connect() override;
@@ -72,8 +75,14 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   void NetworkChanged(bool online);
 
   // MainControl
-  void SetRegistrationFlag(bool registering) override { registering_ = registering; }
   void RequestDisconnect() override;
+
+  // RegistrationGuard: while a registration runs, a new connection waits for it to ask for the
+  // account before anything logs in.
+  void SetRegistrationFlag() override;
+  void ClearRegistrationFlag() override { registering_ = false; }
+  void SetDisconnectRequested() override { RequestDisconnect(); }
+  bool Registering() const { return registering_; }
 
   // Handlers registered with the engine on every connection (namespace handlers of the windows
   // that answer queries); called in the order added.
@@ -129,6 +138,8 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   QString statusText_;
   QString accountName_;
   bool connecting_ = false;
+  // OnConnect came for the latest connection attempt: only then is an OnDisconnect its end.
+  bool connectionUp_ = false;
   bool lostByError_ = false;
   bool forceLoginDialog_ = false;
   bool disconnectRequested_ = false;

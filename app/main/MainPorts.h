@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace kestrum {
@@ -20,21 +21,28 @@ class NoticeSink {
   virtual void PopUp() = 0;
   virtual void Clear() = 0;
   virtual void Hide() = 0;
+  // How long a shown window stays up by itself; zero keeps it up until it is dismissed.
+  virtual void SetCloseDelay(std::chrono::milliseconds delay) = 0;
 };
 
 // The login dialog, opened without blocking; done(true) when the user confirmed a profile
-// (the dialog has made it the settings' current profile by then).
+// (the dialog has made it the settings' current profile by then). signup: the user asked for a
+// new account; the dialog stays open meanwhile.
 class LoginPrompt {
  public:
   virtual ~LoginPrompt() = default;
-  virtual void AskLogin(std::function<void(bool accepted)> done) = 0;
+  virtual void AskLogin(std::function<void(bool accepted)> done, std::function<void()> signup) = 0;
+  // An account was set up elsewhere: an open dialog closes as cancelled; none open, nothing.
+  virtual void CloseForSetUpAccount() = 0;
 };
 
-// The new-account wizard, shown when no profile exists.
+// The new-account wizard, opened without blocking. done(accountSetUp, connectNow) when it
+// closes: connectNow for an existing account entered, which wants connecting; a new account is
+// connected by its registration already.
 class WizardLauncher {
  public:
   virtual ~WizardLauncher() = default;
-  virtual void ShowNewAccountWizard() = 0;
+  virtual void ShowNewAccountWizard(std::function<void(bool accountSetUp, bool connectNow)> done) = 0;
 };
 
 // A yes/no question, answered later; never a nested event loop.
@@ -74,23 +82,11 @@ class MainView {
   virtual void Quit() = 0;
 };
 
-// Where the program's actions become menu entries (the command set takes this over).
-class CommandBinding {
- public:
-  virtual ~CommandBinding() = default;
-  // checkable: the entry carries a tick that the program sets through SetChecked.
-  virtual void BindCommand(const QString& id, const QString& caption, std::function<void()> run,
-                           bool checkable = false) = 0;
-  virtual void SetChecked(const QString& id, bool checked) = 0;
-};
-
 // What the account windows may ask of the main controller.
 class MainControl {
  public:
   virtual ~MainControl() = default;
   virtual void Connect() = 0;
-  // While set, a new connection does not start the connect procedure: a registration goes first.
-  virtual void SetRegistrationFlag(bool registering) = 0;
   // The connection is closed once the program is idle again.
   virtual void RequestDisconnect() = 0;
 };

@@ -1,50 +1,9 @@
 #include "main/StandInWindows.h"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 
-#include "core/Localization.h"
-#include "core/Settings.h"
-
 namespace kestrum {
-
-void NoticeLineSink::AddNotice(const QString& text, NoticeColour colour, const QString&, std::function<void()>) {
-  // Server texts may end up here: the line shows plain text only.
-  line_.setTextFormat(Qt::PlainText);
-  line_.setStyleSheet(colour == NoticeColour::Red ? QStringLiteral("color: #c00000;")
-                                                  : QStringLiteral("color: #0000c0;"));
-  line_.setText(text);
-}
-
-void NoticeLineSink::PopUp() { line_.setVisible(!line_.text().isEmpty()); }
-
-void NoticeLineSink::Clear() { line_.clear(); }
-
-void NoticeLineSink::Hide() { line_.hide(); }
-
-void PasswordPrompt::AskLogin(std::function<void(bool accepted)> done) {
-  const auto profile = settings_.currentProfile;
-  if (!profile) {
-    done(false);
-    return;
-  }
-  auto* dialog = new QInputDialog(parent_);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(profile->name.isEmpty() ? settings_.ProfileJID(*profile) : profile->name);
-  dialog->setLabelText(QStringLiteral("Password for %1@%2:").arg(profile->username, profile->server));
-  dialog->setTextEchoMode(QLineEdit::Password);
-  dialog->setObjectName(QStringLiteral("passwordPrompt"));
-  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, profile, done = std::move(done)](int result) {
-    if (result == QDialog::Accepted) profile->password = dialog->textValue();
-    done(result == QDialog::Accepted);
-  });
-  dialog->open();
-}
 
 void MessageBoxQuestions::AskYesNo(const QString& text, std::function<void(bool yes)> answer) {
   auto* box = new QMessageBox(QMessageBox::Question, QCoreApplication::applicationName(), text,
@@ -56,26 +15,5 @@ void MessageBoxQuestions::AskYesNo(const QString& text, std::function<void(bool 
   });
   box->open();
 }
-
-void AccountSetupNote::ShowNewAccountWizard() {
-  auto* box = new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(),
-                              QStringLiteral("No account is set up yet."), QMessageBox::Ok, parent_);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
-}
-
-void MenuCommands::BindCommand(const QString& id, const QString& caption, std::function<void()> run, bool checkable) {
-  QAction* action = menu_.addAction(caption);
-  action->setObjectName(id);
-  action->setCheckable(checkable);
-  QObject::connect(action, &QAction::triggered, action, [run = std::move(run)] { run(); });
-  actions_.insert(id, action);
-}
-
-void MenuCommands::SetChecked(const QString& id, bool checked) {
-  if (QAction* action = actions_.value(id)) action->setChecked(checked);
-}
-
-void MenuCommands::AddSeparator() { menu_.addSeparator(); }
 
 }  // namespace kestrum

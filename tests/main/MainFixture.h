@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "FakeServer.h"
 #include "core/Localization.h"
 #include "core/Settings.h"
 #include "kapi/Properties.h"
@@ -25,6 +24,7 @@
 #include "main/TextLog.h"
 #include "plugins/KAPIServices.h"
 #include "support/FakeTimerFactory.h"
+#include "support/LoopbackServer.h"
 
 namespace kestrum::test {
 
@@ -88,6 +88,8 @@ class FakeNotices final : public NoticeSink {
   }
   void Clear() override { ++clears; }
   void Hide() override {}
+  void SetCloseDelay(std::chrono::milliseconds delay) override { closeDelay = delay; }
+  std::chrono::milliseconds closeDelay{-1};
   int CountOf(const QString& key) const {
     // The text with its %s and %d placeholders matching anything.
     QStringList parts = LocalizedText(key).split(QRegularExpression(QStringLiteral("%[sd]")));
@@ -99,16 +101,42 @@ class FakeNotices final : public NoticeSink {
   }
 };
 
+// Holds the open request until the test answers it, as the dialog would.
 class FakeLogin final : public LoginPrompt {
  public:
   int asked = 0;
-  void AskLogin(std::function<void(bool)>) override { ++asked; }
+  int closedForAccount = 0;
+  std::function<void(bool)> done;
+  std::function<void()> signup;
+  void AskLogin(std::function<void(bool)> d, std::function<void()> s) override {
+    ++asked;
+    done = std::move(d);
+    signup = std::move(s);
+  }
+  void CloseForSetUpAccount() override {
+    ++closedForAccount;
+    Answer(false);
+  }
+  void Answer(bool accepted) {
+    auto d = std::move(done);
+    done = nullptr;
+    if (d) d(accepted);
+  }
 };
 
 class FakeWizard final : public WizardLauncher {
  public:
   int shown = 0;
-  void ShowNewAccountWizard() override { ++shown; }
+  std::function<void(bool, bool)> done;
+  void ShowNewAccountWizard(std::function<void(bool, bool)> d) override {
+    ++shown;
+    done = std::move(d);
+  }
+  void Finish(bool accountSetUp, bool connectNow) {
+    auto d = std::move(done);
+    done = nullptr;
+    if (d) d(accountSetUp, connectNow);
+  }
 };
 
 class FakeQuestions final : public Questions {
@@ -165,7 +193,7 @@ class MainFixture : public ::testing::Test {
   std::unique_ptr<TextLog> xmlLog;
   std::unique_ptr<TextLog> errorLog;
   std::unique_ptr<ErrorReport> errors;
-  std::unique_ptr<enginetest::FakeServer> server;
+  std::unique_ptr<LoopbackServer> server;
   std::unique_ptr<MainController> controller;
 };
 

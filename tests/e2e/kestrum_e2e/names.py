@@ -4,7 +4,8 @@ of the designed windows; Qt drops the "&" of a mnemonic from an accessible name.
 
 APP = "Kestrum"
 
-# The main window.
+# The main window: titled with the application's name until an account is in use, then with the
+# account's name.
 MAIN_WINDOW = APP
 MAIN_MENU_XML_CONSOLE = "Show XML Console"
 
@@ -18,7 +19,7 @@ WIZARD_USERNAME = "I would like my User ID to be:"
 WIZARD_PASSWORD = "Account password:"
 WIZARD_CONFIRM = "Confirm password"
 WIZARD_EMAIL = "My Email address is:"
-WIZARD_NEXT = "Next >"
+WIZARD_NEXT = "Next"  # the button reads "&Next >"; its accessible name drops the arrow
 WIZARD_FINISH = "Finish"
 
 # The pop-up notice window's texts.

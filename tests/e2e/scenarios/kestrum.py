@@ -21,7 +21,7 @@ def _logged_in_program(ctx):
     program.add_profile(server.user, server.host, server.password)
     program.start()
     wait_session(server, server.user)
-    program.main_window()
+    program.main_window(server.user)
     return server, program
 
 
@@ -34,8 +34,15 @@ def _editable(node):
         return ui.find(node, role="text", timeout=2)
 
 
+_FIELD_ROLES = ("text", "password text", "combo box")
+
+
 def _fill(root, name, text):
-    ui.set_text(_editable(ui.find(root, name=name)), text)
+    """Types into the field named name; its label carries the same name and is passed over."""
+    field = ui.wait_for(
+        lambda: next((n for n in ui.find_all(root, name=name) if n.getRoleName() in _FIELD_ROLES), None),
+        ui.DEFAULT_TIMEOUT, f"a field named {name!r}")
+    ui.set_text(_editable(field), text)
 
 
 def _text_anywhere(app, predicate):
@@ -189,7 +196,7 @@ def existing_account_logs_in_prosody(ctx):
     program.add_profile(user, "localhost", password)
     program.start()
     ui.wait_for(authenticated, 30, f"{user}'s login in the Prosody log")
-    program.main_window()
+    program.main_window(user)
     ctx.screenshot()
 
 
