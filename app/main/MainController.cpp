@@ -175,6 +175,10 @@ void MainController::ApplySettings() {
     settings_.IPAddress = QString::fromStdU16String(kapi::Read(engine_.Get(), &IStanzer::get_LocalIP));
   TLocalization::Instance().RememberLanguage();
   // Above 254 the window is opaque; below, blended with that alpha.
+  // The window closes itself only when the user asked for that.
+  windows_.notices.SetCloseDelay(settings_.autoClosePopup
+                                     ? std::chrono::milliseconds(std::max(0, settings_.trayAlertTime) * 1000LL)
+                                     : std::chrono::milliseconds(0));
   windows_.view.SetWindowLook(settings_.contactListTrans > 254 ? 1.0 : std::max(0, settings_.contactListTrans) / 255.0,
                               settings_.alwaysOnTop);
   ApplyProfile();

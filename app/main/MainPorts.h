@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace kestrum {
@@ -20,6 +21,8 @@ class NoticeSink {
   virtual void PopUp() = 0;
   virtual void Clear() = 0;
   virtual void Hide() = 0;
+  // How long a shown window stays up by itself; zero keeps it up until it is dismissed.
+  virtual void SetCloseDelay(std::chrono::milliseconds delay) = 0;
 };
 
 // The login dialog, opened without blocking; done(true) when the user confirmed a profile
@@ -72,16 +75,6 @@ class MainView {
   virtual void HideTrayIcon() = 0;
   // Ends the event loop.
   virtual void Quit() = 0;
-};
-
-// Where the program's actions become menu entries (the command set takes this over).
-class CommandBinding {
- public:
-  virtual ~CommandBinding() = default;
-  // checkable: the entry carries a tick that the program sets through SetChecked.
-  virtual void BindCommand(const QString& id, const QString& caption, std::function<void()> run,
-                           bool checkable = false) = 0;
-  virtual void SetChecked(const QString& id, bool checked) = 0;
 };
 
 // What the account windows may ask of the main controller.

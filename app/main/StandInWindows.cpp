@@ -1,31 +1,14 @@
 #include "main/StandInWindows.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 
 #include "core/Localization.h"
 #include "core/Settings.h"
 
 namespace kestrum {
-
-void NoticeLineSink::AddNotice(const QString& text, NoticeColour colour, const QString&, std::function<void()>) {
-  // Server texts may end up here: the line shows plain text only.
-  line_.setTextFormat(Qt::PlainText);
-  line_.setStyleSheet(colour == NoticeColour::Red ? QStringLiteral("color: #c00000;")
-                                                  : QStringLiteral("color: #0000c0;"));
-  line_.setText(text);
-}
-
-void NoticeLineSink::PopUp() { line_.setVisible(!line_.text().isEmpty()); }
-
-void NoticeLineSink::Clear() { line_.clear(); }
-
-void NoticeLineSink::Hide() { line_.hide(); }
 
 void PasswordPrompt::AskLogin(std::function<void(bool accepted)> done) {
   const auto profile = settings_.currentProfile;
@@ -63,19 +46,5 @@ void AccountSetupNote::ShowNewAccountWizard() {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }
-
-void MenuCommands::BindCommand(const QString& id, const QString& caption, std::function<void()> run, bool checkable) {
-  QAction* action = menu_.addAction(caption);
-  action->setObjectName(id);
-  action->setCheckable(checkable);
-  QObject::connect(action, &QAction::triggered, action, [run = std::move(run)] { run(); });
-  actions_.insert(id, action);
-}
-
-void MenuCommands::SetChecked(const QString& id, bool checked) {
-  if (QAction* action = actions_.value(id)) action->setChecked(checked);
-}
-
-void MenuCommands::AddSeparator() { menu_.addSeparator(); }
 
 }  // namespace kestrum

@@ -1,5 +1,6 @@
 #include "main/Startup.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -11,6 +12,14 @@
 #include <cstring>
 #include <memory>
 
+#include "about/AboutWindow.h"
+#include "commands/BrandMenu.h"
+#include "commands/CommandSet.h"
+#include "commands/ImageResolver.h"
+#include "commands/KAPIMenus.h"
+#include "commands/MainMenus.h"
+#include "commands/ProgramHotKeys.h"
+#include "commands/TActionList.h"
 #include "core/Localization.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
@@ -18,11 +27,16 @@
 #include "history/EventStore.h"
 #include "kapi/QtString.h"
 #include "looks/IconSetManager.h"
+#include "looks/ImageManager.h"
+#include "looks/SoundBackendPulse.h"
+#include "looks/SoundSchemeManager.h"
 #include "main/ErrorReport.h"
 #include "main/KestrumApplication.h"
+#include "main/MainCommands.h"
 #include "main/MainController.h"
 #include "main/MainWindowView.h"
 #include "main/NetworkWatch.h"
+#include "main/NotifyWindowSink.h"
 #include "main/SingleInstance.h"
 #include "main/StandInWindows.h"
 #include "main/TExceptionForm.h"
@@ -30,7 +44,10 @@
 #include "main/TXMLConsoleForm.h"
 #include "main/TextLog.h"
 #include "main/TrayBlinker.h"
+#include "notify/SoundTimer.h"
+#include "notify/TNotifyWindow.h"
 #include "plugins/KAPIServices.h"
+#include "widgets/WindowFactory.h"
 #include "widgets/WindowGeometryStore.h"
 
 namespace kestrum {
@@ -75,27 +92,50 @@ struct Program {
   std::unique_ptr<SingleInstance> instance;
   HiveWindowGeometryStore geometry;
   TIconSetManager icons;
+  kapi::ComPtr<TKAPIImageManager> images;
   QtTimerFactory timers;
+  WindowFactory windows;
+  std::unique_ptr<TSoundSchemeManager> sounds;
+  std::unique_ptr<SoundTimer> soundTimer;
+  // The action list outlives the command set and the menus that show its actions.
+  TActionList actions;
+  kapi::ComPtr<TKAPIMenus> menus;
   std::unique_ptr<TMainForm> form;
   std::unique_ptr<TXMLConsoleForm> console;
-  std::unique_ptr<QMenu> mainMenu;
+  TMainMenus mainMenus;
   std::unique_ptr<QMenu> statusMenu;
+  QMenu* brandMenu = nullptr;  // the form's
+  // Without a parent, so that notices show while the main window is in the tray.
+  std::unique_ptr<TNotifyWindow> notifyWindow;
   std::unique_ptr<QSystemTrayIcon> tray;
   std::unique_ptr<TextLog> xmlLog;
   std::unique_ptr<TextLog> errorLog;
   ExceptionWindows exceptionWindows;
   std::unique_ptr<ErrorReport> errors;
   std::unique_ptr<MainWindowView> view;
-  std::unique_ptr<NoticeLineSink> notices;
+  std::unique_ptr<NotifyWindowNotices> notices;
+  std::unique_ptr<NotifyWindowPopups> popups;
   std::unique_ptr<PasswordPrompt> login;
   std::unique_ptr<AccountSetupNote> wizard;
   std::unique_ptr<MessageBoxQuestions> questions;
   NoPendingEvents events;
   std::unique_ptr<TrayBlinker> blinker;
-  std::unique_ptr<MenuCommands> commands;
   std::unique_ptr<MainController> controller;
   std::unique_ptr<EventStore> eventStore;
+  TCommandSet commandSet;
   std::unique_ptr<NetworkWatch> network;
+
+  // The services object outlives everything here: it lets go of what it was handed first.
+  ~Program() {
+    if (!services) return;
+    services->SetPopupSink(nullptr);
+    services->SetSelectedContactSource(nullptr);
+    services->SetCommands(nullptr);
+    services->SetMenus(nullptr);
+    services->SetImageManager(nullptr);
+    services->OnLogMessage = nullptr;
+    services->OnWriteEventToDB = nullptr;
+  }
 };
 
 kapi::ComPtr<IStanzer> CreateEngine(TKAPIServices& services) {
@@ -117,26 +157,27 @@ void RegisterBuiltInEventTypes(Program& p) {
   }
 }
 
-void BindCommands(Program& p, const QString& appName) {
+void BindCommands(Program& p) {
   MainController& c = *p.controller;
-  p.commands->BindCommand(QStringLiteral("Kestrum.Connect"), QStringLiteral("Connect"), [&c] { c.Connect(); });
-  p.commands->BindCommand(QStringLiteral("Kestrum.Disconnect"), QStringLiteral("Disconnect"), [&c] { c.Disconnect(); });
-  p.commands->BindCommand(QStringLiteral("Kestrum.ChangeProfile"), QStringLiteral("Change User/Server"),
-                          [&c] { c.ChangeProfile(); });
-  p.commands->AddSeparator();
-  p.commands->BindCommand(
-      QStringLiteral("Kestrum.XMLConsole"), QStringLiteral("Show XML Console"),
-      [&p, &c] { c.SetXmlConsoleVisible(!p.settings->showDebugWin); }, true);
-  p.commands->AddSeparator();
-  p.commands->BindCommand(QStringLiteral("Kestrum.Exit"), QStringLiteral("Exit %1").arg(appName), [&c] { c.Exit(); });
+  MainCommandHandlers handlers;
+  handlers.chooseStatus = [&c](int code) { c.ChooseStatus(code); };
+  handlers.disconnect = [&c] { c.Disconnect(); };
+  handlers.changeProfile = [&c] { c.ChangeProfile(); };
+  handlers.toggleXmlConsole = [&p, &c] { c.SetXmlConsoleVisible(!p.settings->showDebugWin); };
+  handlers.about = [&p] { ShowAboutWindow(*p.services, &p.geometry, p.form.get()); };
+  handlers.goToSite = [&p] {
+    const QString site = p.services->Branding()->Data().WebLocation;
+    if (!site.isEmpty()) QDesktopServices::openUrl(QUrl::fromUserInput(site));
+  };
+  handlers.exit = [&c] { c.Exit(); };
+  ConnectMainCommands(p.mainMenus, std::move(handlers));
+}
 
-  static const int kStatuses[] = {1, 2, 3, 4, 5, 6, 0};
-  for (int code : kStatuses) {
-    QAction* action = p.statusMenu->addAction(MainWindowView::StatusName(code));
-    action->setIcon(p.icons.Icon(TrayBlinker::StatusIconId(code)));
-    action->setObjectName(QStringLiteral("status%1").arg(code));
-    QObject::connect(action, &QAction::triggered, action, [&c, code] { c.ChooseStatus(code); });
-  }
+// The status entries show the pictures of their states.
+void SetStatusPictures(Program& p) {
+  for (TKestrumAction* status : p.mainMenus.Status)
+    status->setIcon(p.icons.Icon(TrayBlinker::StatusIconId(status->data().toInt())));
+  p.mainMenus.Disconnect->setIcon(p.icons.Icon(TrayBlinker::StatusIconId(MainController::kOffline)));
 }
 
 // Keeps a window that would stick out at the right where it can be seen.
@@ -197,28 +238,57 @@ int Run(KestrumApplication& app) {
   RouteHandlerFailures(p.errors.get());
 
   p.icons.Load(Paths::ProgramDir());
+  p.images = kapi::Make<TKAPIImageManager>(p.icons);
+  p.services->SetImageManager(p.images.Get());
+  p.sounds = std::make_unique<TSoundSchemeManager>(std::make_shared<PulseSoundOutput>(appName), [&p] {
+    return p.controller ? p.controller->StatusCode() : MainController::kAvailable;
+  });
+  p.sounds->LoadSchemes(p.services->ProgramFolder());
+  p.soundTimer = std::make_unique<SoundTimer>(*p.sounds, p.timers);
+
+  p.actions.ImageResolver = ImageManagerResolver(*p.images);
+  p.actions.ReportError = [&p](const QString& message) {
+    p.errors->Report(FailureDetails{QStringLiteral("Command"), message});
+  };
+  p.menus = kapi::Make<TKAPIMenus>();
+  p.services->SetMenus(p.menus.Get());
   p.form = std::make_unique<TMainForm>(&p.geometry);
   p.console = std::make_unique<TXMLConsoleForm>(&p.geometry);
-  p.mainMenu = std::make_unique<QMenu>(p.form.get());
-  p.mainMenu->setObjectName(QStringLiteral("mainMenu"));
+  p.mainMenus = BuildMainMenus(p.actions, *p.menus, nullptr, p.form.get(), appName, MainMenuTitle(appName));
   p.statusMenu = std::make_unique<QMenu>(p.form.get());
   p.statusMenu->setObjectName(QStringLiteral("statusMenu"));
-  p.form->MenuButton()->setMenu(p.mainMenu.get());
+  FillStatusMenu(*p.statusMenu, p.mainMenus);
+  UpdateCommandsWhenShown(p.statusMenu.get());
+  p.form->MenuButton()->setMenu(p.mainMenus.Main);
   p.form->StatusButton()->setMenu(p.statusMenu.get());
   p.form->MenuButton()->setText(appName);
   p.form->setWindowIcon(p.icons.Icon(QStringLiteral("Kestrum.Icon.Online")));
-  p.tray = std::make_unique<QSystemTrayIcon>();
-  p.tray->setContextMenu(p.mainMenu.get());
+  p.brandMenu = BuildBrandMenu(p.services->Branding()->Data(), p.form.get());
+  QObject::connect(p.form.get(), &QWidget::customContextMenuRequested, p.form.get(),
+                   [&p](const QPoint& where) { p.brandMenu->popup(p.form->mapToGlobal(where)); });
+  QObject::connect(p.form.get(), &TMainForm::freeAreaDoubleClicked, p.form.get(),
+                   [&p] { RunDefaultBrandEntry(*p.brandMenu); });
 
-  p.view = std::make_unique<MainWindowView>(*p.form, *p.console, p.tray.get(),
-                                            [&p](const QString& id) { return p.icons.Icon(id); });
-  p.notices = std::make_unique<NoticeLineSink>(*p.form->NoticeLabel());
+  const IconLookup iconOf = [&p](const QString& id) { return p.icons.Icon(id); };
+  RegisterNotifyWindow(p.windows, p.timers, iconOf);
+  p.notifyWindow.reset(static_cast<TNotifyWindow*>(p.windows.Create(QStringLiteral("TNotifyWindow"))));
+  p.notifyWindow->SetTitle(
+      p.services->Branding()->Data().AppLongName.isEmpty() ? appName : p.services->Branding()->Data().AppLongName);
+  p.notices = std::make_unique<NotifyWindowNotices>(*p.notifyWindow);
+  p.popups = std::make_unique<NotifyWindowPopups>(*p.notifyWindow);
+  p.services->SetPopupSink(p.popups.get());
+  // No contact lists yet: a selected-item lookup answers nil.
+  p.services->SetSelectedContactSource(nullptr);
+
+  p.tray = std::make_unique<QSystemTrayIcon>();
+  p.tray->setContextMenu(p.mainMenus.Main);
+
+  p.view = std::make_unique<MainWindowView>(*p.form, *p.console, p.tray.get(), iconOf);
   p.login = std::make_unique<PasswordPrompt>(*p.settings, p.form.get());
   p.wizard = std::make_unique<AccountSetupNote>(p.form.get());
   p.questions = std::make_unique<MessageBoxQuestions>(p.form.get());
   p.blinker = std::make_unique<TrayBlinker>(p.timers, p.events, *p.view);
   p.view->SetBlinker(p.blinker.get());
-  p.commands = std::make_unique<MenuCommands>(*p.mainMenu);
 
   MainController::Options options;
   options.appName = appName;
@@ -227,9 +297,18 @@ int Run(KestrumApplication& app) {
       MainController::Windows{*p.view, *p.notices, *p.login, *p.wizard, *p.questions, p.events}, *p.errors,
       p.xmlLog.get(), options);
   p.controller->Start();
-  p.view->onConsoleVisibility = [&p](bool visible) {
-    p.commands->SetChecked(QStringLiteral("Kestrum.XMLConsole"), visible);
-  };
+  p.view->onConsoleVisibility = [&p](bool visible) { p.mainMenus.ShowXMLConsole->setChecked(visible); };
+  InstallHotKeyFacility(
+      *p.services, [](const QString& why) { std::fprintf(stderr, "kestrum: %s\n", why.toLocal8Bit().constData()); },
+      [&p](const QString& message) {
+        p.errors->Report(FailureDetails{QStringLiteral("Hot key"), message});
+      });
+  RegisterBuiltInHotKeys(*p.services, [&p](const QString& id) {
+    if (id == QLatin1String("Kestrum.NextEvent"))
+      p.events.OpenFirst();
+    else if (id == QLatin1String("Kestrum.PopupWindow"))
+      p.notifyWindow->Notices().Popup(false, true);
+  });
   QObject::connect(p.form.get(), &TMainForm::closeRequested, p.form.get(), [&p] { p.controller->CloseRequested(); });
   QObject::connect(p.console.get(), &TXMLConsoleForm::sendRequested, p.console.get(),
                    [&p](const QString& text) { p.controller->SendRaw(text); });
@@ -239,6 +318,9 @@ int Run(KestrumApplication& app) {
                    [&p](QSystemTrayIcon::ActivationReason reason) {
                      if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
                        p.blinker->DoubleClicked([&p] { p.view->ShowMainWindow(); });
+                     // Qt tells no hovering over the icon; a click brings up the notices that
+                     // can be acted upon.
+                     if (reason == QSystemTrayIcon::Trigger) p.notifyWindow->Notices().ShowFromTray();
                    });
   p.tray->show();
 
@@ -248,6 +330,11 @@ int Run(KestrumApplication& app) {
   // 8. Built-in event types; 9. settings.
   RegisterBuiltInEventTypes(p);
   p.settings->Load();
+  const int animation = p.settings->popupWindowAnimation;
+  p.notifyWindow->Notices().SetAnimation(animation <= static_cast<int>(PopupAnimation::Fade)
+                                             ? static_cast<PopupAnimation>(animation)
+                                             : PopupAnimation::None);
+  SetStatusPictures(p);
   p.controller->ApplySettings();
 
   // 10. Events database, commands, components.
@@ -256,9 +343,11 @@ int Run(KestrumApplication& app) {
     p.eventStore->WriteEventToDB(r.TypeID, r.TimeStamp, r.Direction, r.JID, r.Name, r.Text, r.Field1, r.Field2);
   };
   p.services->OnLogMessage = [&p](const QString& line) { p.console->AppendLine(line, false); };
-  BindCommands(p, appName);
+  p.commandSet = CreateCommandSet(*p.services, p.actions);
+  BindCommands(p);
   try {
     p.services->InitComponents();
+    HideBrandedCommands(*p.services);
   } catch (...) {
     p.errors->Report(std::current_exception());
   }

@@ -3,6 +3,7 @@
 #include "ui_TMainForm.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 
 namespace kestrum {
 
@@ -10,7 +11,6 @@ TMainForm::TMainForm(WindowGeometryStore* geometryStore, QWidget* parent)
     : TLocalForm(QString::fromLatin1(kFormName), geometryStore, parent), ui_(std::make_unique<Ui::TMainForm>()) {
   ui_->setupUi(this);
   setWindowFlag(Qt::Window);
-  ui_->lblNotice->hide();
 }
 
 TMainForm::~TMainForm() = default;
@@ -19,7 +19,6 @@ QToolButton* TMainForm::MenuButton() const { return ui_->btnMenu; }
 QToolButton* TMainForm::StatusButton() const { return ui_->btnStatus; }
 QTreeView* TMainForm::ContactList() const { return ui_->lstContacts; }
 QTreeView* TMainForm::SystemList() const { return ui_->lstSystem; }
-QLabel* TMainForm::NoticeLabel() const { return ui_->lblNotice; }
 
 void TMainForm::ShowStatus(const QIcon& icon, const QString& text) {
   ui_->btnStatus->setIcon(icon);
@@ -34,6 +33,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   event->ignore();
   emit closeRequested();
+}
+
+void TMainForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Children that take double clicks keep them; what reaches the form is its free area.
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    emit freeAreaDoubleClicked();
+    return;
+  }
+  TLocalForm::mouseDoubleClickEvent(event);
 }
 
 }  // namespace kestrum

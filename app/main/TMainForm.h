@@ -1,5 +1,6 @@
 // The main window: the menu button, the status button and the two contact lists. Widgets only;
-// what they do is the main controller's.
+// what they do is the main controller's. A right click on the free area asks for the context menu
+// (customContextMenuRequested).
 #pragma once
 
 #include <QIcon>
@@ -8,7 +9,6 @@
 
 #include "widgets/TLocalForm.h"
 
-class QLabel;
 class QToolButton;
 class QTreeView;
 
@@ -31,7 +31,6 @@ class TMainForm final : public TLocalForm {
   QToolButton* StatusButton() const;
   QTreeView* ContactList() const;
   QTreeView* SystemList() const;
-  QLabel* NoticeLabel() const;
 
   void ShowStatus(const QIcon& icon, const QString& text);
   // From now on closing really closes (the program is ending).
@@ -40,9 +39,12 @@ class TMainForm final : public TLocalForm {
  signals:
   // The user closed the window; the controller decides what that means.
   void closeRequested();
+  // A double click on the window's free area (not on a list or button).
+  void freeAreaDoubleClicked();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   std::unique_ptr<Ui::TMainForm> ui_;

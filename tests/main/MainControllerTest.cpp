@@ -274,6 +274,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, Apply,
                                            ApplyCase{"Blended", 254, false, 254 / 255.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The pop-up window closes itself after the alert time only while the user asked for that.
+TEST_F(Controller, ApplyGivesTheNoticeWindowItsCloseDelay) {
+  struct Case {
+    bool autoClose;
+    int seconds;
+    std::chrono::milliseconds delay;
+  };
+  for (const Case& c : {Case{true, 7, std::chrono::milliseconds(7000)}, Case{false, 7, std::chrono::milliseconds(0)},
+                        Case{true, -3, std::chrono::milliseconds(0)}}) {
+    settings->autoClosePopup = c.autoClose;
+    settings->trayAlertTime = c.seconds;
+    controller->ApplySettings();
+    EXPECT_EQ(notices.closeDelay, c.delay) << "autoClosePopup " << c.autoClose << ", " << c.seconds << " s";
+  }
+}
+
 TEST_F(Controller, WithoutAnyProfileTheWizardComesUp) {
   controller->WindowShown();
   EXPECT_EQ(wizard.shown, 1);

@@ -72,7 +72,7 @@ void MainFixture::SetUp() {
   xmlLog = std::make_unique<TextLog>(dir.filePath(QStringLiteral("xml.log")));
   errorLog = std::make_unique<TextLog>(dir.filePath(QStringLiteral("error.log")));
   errors = std::make_unique<ErrorReport>(*errorLog, &Services(), errorView);
-  server = std::make_unique<enginetest::FakeServer>();
+  server = std::make_unique<LoopbackServer>();
   MainController::Options options;
   options.plainPort = server->Port();
   options.sslPort = server->Port();
@@ -120,7 +120,7 @@ void MainFixture::OpenStream() {
   settings->profiles.push_back(settings->currentProfile);
   controller->Connect();
   ASSERT_TRUE(ServerGot("<stream:stream"));
-  server->Send(enginetest::FakeServer::Header("s1"));
+  server->Send(LoopbackServer::Header("s1"));
   // The connection notice has run: the procedure's first query went out.
   ASSERT_TRUE(ServerGot("jabber:iq:auth"));
 }

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "FakeServer.h"
 #include "core/Localization.h"
 #include "core/Settings.h"
 #include "kapi/Properties.h"
@@ -25,6 +24,7 @@
 #include "main/TextLog.h"
 #include "plugins/KAPIServices.h"
 #include "support/FakeTimerFactory.h"
+#include "support/LoopbackServer.h"
 
 namespace kestrum::test {
 
@@ -88,6 +88,8 @@ class FakeNotices final : public NoticeSink {
   }
   void Clear() override { ++clears; }
   void Hide() override {}
+  void SetCloseDelay(std::chrono::milliseconds delay) override { closeDelay = delay; }
+  std::chrono::milliseconds closeDelay{-1};
   int CountOf(const QString& key) const {
     // The text with its %s and %d placeholders matching anything.
     QStringList parts = LocalizedText(key).split(QRegularExpression(QStringLiteral("%[sd]")));
@@ -165,7 +167,7 @@ class MainFixture : public ::testing::Test {
   std::unique_ptr<TextLog> xmlLog;
   std::unique_ptr<TextLog> errorLog;
   std::unique_ptr<ErrorReport> errors;
-  std::unique_ptr<enginetest::FakeServer> server;
+  std::unique_ptr<LoopbackServer> server;
   std::unique_ptr<MainController> controller;
 };
 

@@ -105,8 +105,10 @@ class Program:
             self.app = ui.application(proc.pid, timeout=30)
         return proc
 
-    def main_window(self, timeout=30):
-        return ui.window(self.app, names.MAIN_WINDOW, timeout)
+    def main_window(self, title=names.MAIN_WINDOW, timeout=30):
+        """The main window by its caption: the application's name, or once an account is in use
+        the account's name."""
+        return ui.window(self.app, title, timeout)
 
     def read_data_file(self, name):
         with open(os.path.join(self.data_dir, name), "rb") as f:

@@ -4,7 +4,8 @@ of the designed windows; Qt drops the "&" of a mnemonic from an accessible name.
 
 APP = "Kestrum"
 
-# The main window.
+# The main window: titled with the application's name until an account is in use, then with the
+# account's name.
 MAIN_WINDOW = APP
 MAIN_MENU_XML_CONSOLE = "Show XML Console"
 

@@ -21,7 +21,7 @@ def _logged_in_program(ctx):
     program.add_profile(server.user, server.host, server.password)
     program.start()
     wait_session(server, server.user)
-    program.main_window()
+    program.main_window(server.user)
     return server, program
 
 
@@ -189,7 +189,7 @@ def existing_account_logs_in_prosody(ctx):
     program.add_profile(user, "localhost", password)
     program.start()
     ui.wait_for(authenticated, 30, f"{user}'s login in the Prosody log")
-    program.main_window()
+    program.main_window(user)
     ctx.screenshot()
 
 
