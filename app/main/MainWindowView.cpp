@@ -1,6 +1,10 @@
 #include "main/MainWindowView.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include "core/Localization.h"
@@ -49,7 +53,24 @@ void MainWindowView::CloseToBackground() {
     form_.showMinimized();
 }
 
+QPoint MainWindowView::ConsolePlace(const QRect& mainFrame, const QSize& consoleSize, const QRect& screenArea) {
+  constexpr int kGap = 12;
+  int x = mainFrame.right() + 1 + kGap;
+  if (x + consoleSize.width() > screenArea.right() + 1) x = mainFrame.left() - kGap - consoleSize.width();
+  x = std::clamp(x, screenArea.left(), std::max(screenArea.left(), screenArea.right() + 1 - consoleSize.width()));
+  const int y = std::clamp(mainFrame.top(), screenArea.top(),
+                           std::max(screenArea.top(), screenArea.bottom() + 1 - consoleSize.height()));
+  return {x, y};
+}
+
 void MainWindowView::SetXmlConsoleVisible(bool visible) {
+  // Placed once the main window has its place; a place the user gave it before wins on show.
+  if (visible && !consolePlaced_ && !console_.isVisible() && form_.isVisible()) {
+    consolePlaced_ = true;
+    const QScreen* screen = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
+    if (screen)
+      console_.move(ConsolePlace(form_.frameGeometry(), console_.frameGeometry().size(), screen->availableGeometry()));
+  }
   console_.setVisible(visible);
   if (onConsoleVisibility) onConsoleVisibility(visible);
 }

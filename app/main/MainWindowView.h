@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <functional>
 
@@ -43,6 +46,9 @@ class MainWindowView final : public MainView, public TraySurface {
   void SetTrayIcon(const QString& iconId, const QString& hint) override;
 
   static QString StatusName(int statusCode);
+  // Where the console first opens: beside the main window's frame, on the right where it fits,
+  // else on the left, and within the screen's area in any case.
+  static QPoint ConsolePlace(const QRect& mainFrame, const QSize& consoleSize, const QRect& screenArea);
 
  private:
   TMainForm& form_;
@@ -50,6 +56,7 @@ class MainWindowView final : public MainView, public TraySurface {
   QSystemTrayIcon* tray_;
   IconLookup icons_;
   TrayBlinker* blinker_ = nullptr;
+  bool consolePlaced_ = false;
 };
 
 }  // namespace kestrum

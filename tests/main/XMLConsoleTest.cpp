@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "main/MainWindowView.h"
 #include "main/TXMLConsoleForm.h"
 
 namespace kestrum {
@@ -53,6 +54,24 @@ TEST(XMLConsole, EveryButtonHasAnAccessibleName) {
   TXMLConsoleForm form(nullptr);
   for (QPushButton* button : form.findChildren<QPushButton*>())
     EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+}
+
+// On a 1280 x 800 screen, a 560 x 440 console beside a 240 x 500 main window.
+TEST(XMLConsole, OpensBesideTheMainWindowAndOnTheScreen) {
+  const QRect screen(0, 0, 1280, 800);
+  const QSize console(560, 440);
+  struct Case {
+    const char* where;
+    QRect mainFrame;
+    QPoint expected;
+  };
+  for (const Case& c : {
+           Case{"room on the right", QRect(100, 50, 240, 500), QPoint(352, 50)},
+           Case{"no room on the right", QRect(800, 150, 240, 500), QPoint(228, 150)},
+           Case{"room on neither side, low down", QRect(520, 600, 240, 500), QPoint(0, 360)},
+       }) {
+    EXPECT_EQ(MainWindowView::ConsolePlace(c.mainFrame, console, screen), c.expected) << c.where;
+  }
 }
 
 }  // namespace
