@@ -53,14 +53,27 @@ void MainWindowView::CloseToBackground() {
     form_.showMinimized();
 }
 
-QPoint MainWindowView::ConsolePlace(const QRect& mainFrame, const QSize& consoleSize, const QRect& screenArea) {
+QRect MainWindowView::ConsolePlace(const QRect& mainFrame, const QSize& consoleSize, const QRect& screenArea) {
   constexpr int kGap = 12;
-  int x = mainFrame.right() + 1 + kGap;
-  if (x + consoleSize.width() > screenArea.right() + 1) x = mainFrame.left() - kGap - consoleSize.width();
-  x = std::clamp(x, screenArea.left(), std::max(screenArea.left(), screenArea.right() + 1 - consoleSize.width()));
+  constexpr int kNarrowest = 320;
+  const int rightRoom = screenArea.right() + 1 - (mainFrame.right() + 1 + kGap);
+  const int leftRoom = mainFrame.left() - kGap - screenArea.left();
+  QSize size = consoleSize;
+  int x;
+  if (rightRoom >= size.width()) {
+    x = mainFrame.right() + 1 + kGap;
+  } else if (leftRoom >= size.width()) {
+    x = mainFrame.left() - kGap - size.width();
+  } else if (std::max(rightRoom, leftRoom) >= kNarrowest) {
+    size.setWidth(std::max(rightRoom, leftRoom));
+    x = rightRoom >= leftRoom ? mainFrame.right() + 1 + kGap : screenArea.left();
+  } else {
+    x = screenArea.left();
+  }
+  x = std::clamp(x, screenArea.left(), std::max(screenArea.left(), screenArea.right() + 1 - size.width()));
   const int y = std::clamp(mainFrame.top(), screenArea.top(),
-                           std::max(screenArea.top(), screenArea.bottom() + 1 - consoleSize.height()));
-  return {x, y};
+                           std::max(screenArea.top(), screenArea.bottom() + 1 - size.height()));
+  return {QPoint(x, y), size};
 }
 
 void MainWindowView::SetXmlConsoleVisible(bool visible) {
@@ -68,8 +81,7 @@ void MainWindowView::SetXmlConsoleVisible(bool visible) {
   if (visible && !consolePlaced_ && !console_.isVisible() && form_.isVisible()) {
     consolePlaced_ = true;
     const QScreen* screen = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
-    if (screen)
-      console_.move(ConsolePlace(form_.frameGeometry(), console_.frameGeometry().size(), screen->availableGeometry()));
+    if (screen) console_.setGeometry(ConsolePlace(form_.frameGeometry(), console_.size(), screen->availableGeometry()));
   }
   console_.setVisible(visible);
   if (onConsoleVisibility) onConsoleVisibility(visible);

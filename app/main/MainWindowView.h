@@ -47,8 +47,9 @@ class MainWindowView final : public MainView, public TraySurface {
 
   static QString StatusName(int statusCode);
   // Where the console first opens: beside the main window's frame, on the right where it fits,
-  // else on the left, and within the screen's area in any case.
-  static QPoint ConsolePlace(const QRect& mainFrame, const QSize& consoleSize, const QRect& screenArea);
+  // else on the left, else narrowed to the roomier side; over the window only when even a
+  // narrow console has no room beside it. Always within the screen's area.
+  static QRect ConsolePlace(const QRect& mainFrame, const QSize& consoleSize, const QRect& screenArea);
 
  private:
   TMainForm& form_;

@@ -56,19 +56,20 @@ TEST(XMLConsole, EveryButtonHasAnAccessibleName) {
     EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
 }
 
-// On a 1280 x 800 screen, a 560 x 440 console beside a 240 x 500 main window.
+// On a 1280 x 800 screen, a 560 x 440 console beside main windows of different places.
 TEST(XMLConsole, OpensBesideTheMainWindowAndOnTheScreen) {
   const QRect screen(0, 0, 1280, 800);
   const QSize console(560, 440);
   struct Case {
     const char* where;
     QRect mainFrame;
-    QPoint expected;
+    QRect expected;
   };
   for (const Case& c : {
-           Case{"room on the right", QRect(100, 50, 240, 500), QPoint(352, 50)},
-           Case{"no room on the right", QRect(800, 150, 240, 500), QPoint(228, 150)},
-           Case{"room on neither side, low down", QRect(520, 600, 240, 500), QPoint(0, 360)},
+           Case{"room on the right", QRect(100, 50, 240, 500), QRect(352, 50, 560, 440)},
+           Case{"room on the left only", QRect(800, 150, 240, 500), QRect(228, 150, 560, 440)},
+           Case{"centred: narrowed on the right", QRect(520, 150, 240, 500), QRect(772, 150, 508, 440)},
+           Case{"a wide window low down: over it", QRect(100, 600, 1000, 150), QRect(0, 360, 560, 440)},
        }) {
     EXPECT_EQ(MainWindowView::ConsolePlace(c.mainFrame, console, screen), c.expected) << c.where;
   }
