@@ -1,6 +1,10 @@
 #include "main/MainWindowView.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include "core/Localization.h"
@@ -49,7 +53,36 @@ void MainWindowView::CloseToBackground() {
     form_.showMinimized();
 }
 
+QRect MainWindowView::ConsolePlace(const QRect& mainFrame, const QSize& consoleSize, const QRect& screenArea) {
+  constexpr int kGap = 12;
+  constexpr int kNarrowest = 320;
+  const int rightRoom = screenArea.right() + 1 - (mainFrame.right() + 1 + kGap);
+  const int leftRoom = mainFrame.left() - kGap - screenArea.left();
+  QSize size = consoleSize;
+  int x;
+  if (rightRoom >= size.width()) {
+    x = mainFrame.right() + 1 + kGap;
+  } else if (leftRoom >= size.width()) {
+    x = mainFrame.left() - kGap - size.width();
+  } else if (std::max(rightRoom, leftRoom) >= kNarrowest) {
+    size.setWidth(std::max(rightRoom, leftRoom));
+    x = rightRoom >= leftRoom ? mainFrame.right() + 1 + kGap : screenArea.left();
+  } else {
+    x = screenArea.left();
+  }
+  x = std::clamp(x, screenArea.left(), std::max(screenArea.left(), screenArea.right() + 1 - size.width()));
+  const int y = std::clamp(mainFrame.top(), screenArea.top(),
+                           std::max(screenArea.top(), screenArea.bottom() + 1 - size.height()));
+  return {QPoint(x, y), size};
+}
+
 void MainWindowView::SetXmlConsoleVisible(bool visible) {
+  // Placed once the main window has its place; a place the user gave it before wins on show.
+  if (visible && !consolePlaced_ && !console_.isVisible() && form_.isVisible()) {
+    consolePlaced_ = true;
+    const QScreen* screen = form_.screen() ? form_.screen() : QGuiApplication::primaryScreen();
+    if (screen) console_.setGeometry(ConsolePlace(form_.frameGeometry(), console_.size(), screen->availableGeometry()));
+  }
   console_.setVisible(visible);
   if (onConsoleVisibility) onConsoleVisibility(visible);
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <functional>
 
@@ -43,6 +46,10 @@ class MainWindowView final : public MainView, public TraySurface {
   void SetTrayIcon(const QString& iconId, const QString& hint) override;
 
   static QString StatusName(int statusCode);
+  // Where the console first opens: beside the main window's frame, on the right where it fits,
+  // else on the left, else narrowed to the roomier side; over the window only when even a
+  // narrow console has no room beside it. Always within the screen's area.
+  static QRect ConsolePlace(const QRect& mainFrame, const QSize& consoleSize, const QRect& screenArea);
 
  private:
   TMainForm& form_;
@@ -50,6 +57,7 @@ class MainWindowView final : public MainView, public TraySurface {
   QSystemTrayIcon* tray_;
   IconLookup icons_;
   TrayBlinker* blinker_ = nullptr;
+  bool consolePlaced_ = false;
 };
 
 }  // namespace kestrum

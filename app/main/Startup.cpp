@@ -332,9 +332,6 @@ int Run(KestrumApplication& app) {
                    });
   p.tray->show();
 
-  // Beside the main window rather than over it, until the user places it.
-  p.console->move(p.form->frameGeometry().right() + 12, p.form->y());
-
   // 8. Built-in event types; 9. settings.
   RegisterBuiltInEventTypes(p);
   p.settings->Load();

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Runs one end-to-end scenario on its own virtual display with a session bus and the
-accessibility bus, and saves a screenshot of the screen when it ends (also when it fails).
+"""Runs one end-to-end scenario on its own virtual display with a window manager, a session
+bus and the accessibility bus, and saves a screenshot of the screen when it fails or took none
+of its own.
 
 usage: run_scenario.py --screenshots DIR MODULE.FUNCTION [--option value ...]
 
@@ -62,8 +63,12 @@ def main():
         traceback.print_exc()
         _print_trees(ctx)
     finally:
+        # The scenario's own picture shows the moment that matters; the end is taken only
+        # when it failed or took none.
         try:
-            print("screenshot:", ctx.screenshot("-failed" if failed else ""))
+            if failed or not ctx.shots:
+                ctx.screenshot("-failed" if failed else "")
+            print("screenshots:", " ".join(ctx.shots))
         except Exception as error:
             print(f"no screenshot: {error}")
         ctx.close()

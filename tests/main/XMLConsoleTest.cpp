@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "main/MainWindowView.h"
 #include "main/TXMLConsoleForm.h"
 
 namespace kestrum {
@@ -53,6 +54,25 @@ TEST(XMLConsole, EveryButtonHasAnAccessibleName) {
   TXMLConsoleForm form(nullptr);
   for (QPushButton* button : form.findChildren<QPushButton*>())
     EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+}
+
+// On a 1280 x 800 screen, a 560 x 440 console beside main windows of different places.
+TEST(XMLConsole, OpensBesideTheMainWindowAndOnTheScreen) {
+  const QRect screen(0, 0, 1280, 800);
+  const QSize console(560, 440);
+  struct Case {
+    const char* where;
+    QRect mainFrame;
+    QRect expected;
+  };
+  for (const Case& c : {
+           Case{"room on the right", QRect(100, 50, 240, 500), QRect(352, 50, 560, 440)},
+           Case{"room on the left only", QRect(800, 150, 240, 500), QRect(228, 150, 560, 440)},
+           Case{"centred: narrowed on the right", QRect(520, 150, 240, 500), QRect(772, 150, 508, 440)},
+           Case{"a wide window low down: over it", QRect(100, 600, 1000, 150), QRect(0, 360, 560, 440)},
+       }) {
+    EXPECT_EQ(MainWindowView::ConsolePlace(c.mainFrame, console, screen), c.expected) << c.where;
+  }
 }
 
 }  // namespace

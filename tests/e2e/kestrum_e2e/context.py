@@ -15,6 +15,7 @@ class Context:
         self.screenshots = screenshots
         self.processes = []
         self.cleanups = []
+        self.shots = []
 
     def start(self, argv, env=None, **kwargs):
         """Starts a program with the scenario's environment plus env; it is ended (politely
@@ -30,7 +31,9 @@ class Context:
 
     def screenshot(self, suffix=""):
         """Saves the whole screen as <screenshots>/<scenario><suffix>.png."""
-        return shot.save(os.path.join(self.screenshots, f"{self.name}{suffix}.png"))
+        path = shot.save(os.path.join(self.screenshots, f"{self.name}{suffix}.png"))
+        self.shots.append(path)
+        return path
 
     def close(self):
         for proc in reversed(self.processes):

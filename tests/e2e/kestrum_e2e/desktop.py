@@ -32,10 +32,24 @@ def start_xvfb(size="1280x800x24"):
     return proc, ":" + number.decode().strip()
 
 
+def start_window_manager(display):
+    """Starts openbox on display, so windows get their frames and places as on a desktop and
+    the screenshots show what a user sees. Returns the process, or None without openbox."""
+    if not shutil.which("openbox"):
+        return None
+    env = dict(os.environ, DISPLAY=display)
+    proc = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # It manages windows mapped before it is up as well; a moment keeps the first frames calm.
+    time.sleep(0.5)
+    return proc
+
+
 def run_in_session(argv):
-    """Runs argv (this driver again) on a fresh display inside a private session bus; returns
-    its exit status. Xvfb ends with it."""
+    """Runs argv (this driver again) on a fresh display with a window manager inside a private
+    session bus; returns its exit status. Xvfb and the window manager end with it."""
     xvfb, display = start_xvfb()
+    window_manager = start_window_manager(display)
     # A runtime folder of its own: lock files and sockets of one scenario never meet another's.
     runtime = tempfile.mkdtemp(prefix="kestrum-e2e-run-")
     try:
@@ -44,6 +58,12 @@ def run_in_session(argv):
         return subprocess.call(["dbus-run-session", "--"] + argv, env=env)
     finally:
         shutil.rmtree(runtime, ignore_errors=True)
+        if window_manager:
+            window_manager.terminate()
+            try:
+                window_manager.wait(5)
+            except subprocess.TimeoutExpired:
+                window_manager.kill()
         xvfb.send_signal(signal.SIGTERM)
         try:
             xvfb.wait(10)

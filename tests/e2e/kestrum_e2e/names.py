@@ -7,7 +7,10 @@ APP = "Kestrum"
 # The main window: titled with the application's name until an account is in use, then with the
 # account's name.
 MAIN_WINDOW = APP
+MAIN_MENU_BUTTON = APP  # the menu button shows the application's name
 MAIN_MENU_XML_CONSOLE = "Show XML Console"
+# Its place in the main menu counted from the end: Exit, Help, Show XML Console.
+MAIN_MENU_XML_CONSOLE_FROM_END = 3
 
 # The account setup wizard (QWizard) and its pages.
 WIZARD = "Account Setup Wizard"

@@ -121,6 +121,25 @@ def click(node):
     action.doAction(0)
 
 
+def mouse_click(node):
+    """Clicks the middle of the control with the mouse, as a user does: for controls whose
+    accessible action does not do what a click does (a button that pops up its menu)."""
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
+    pyatspi.Registry.generateMouseEvent(x, y, pyatspi.MOUSE_B1C)
+
+
+KEY_UP = 0xff52
+KEY_RETURN = 0xff0d
+
+
+def press_keys(*keysyms, pause=0.1):
+    """Types keys (X keysyms) into whatever has the keyboard, as a user does."""
+    for keysym in keysyms:
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+        time.sleep(pause)
+
+
 def set_text(node, text):
     """Replaces the text of an editable control."""
     editable = node.queryEditableText()

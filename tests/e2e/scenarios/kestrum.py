@@ -158,7 +158,12 @@ def second_instance_refused(ctx):
 def xml_console_shows_traffic(ctx):
     """The XML console shows what passes; xml.log records it, owner-only, with no password."""
     server, program = _logged_in_program(ctx)
-    ui.click(ui.find(program.app, name=names.MAIN_MENU_XML_CONSOLE, role="menu item", showing=False))
+    # Qt leaves pop-up menus out of the accessibility tree: the button opens the menu on a
+    # click of the mouse, and the keyboard walks up from its end to the console's entry.
+    window = program.main_window(server.user)
+    ui.mouse_click(ui.find(window, name=names.MAIN_MENU_BUTTON, role="push button"))
+    settle(1)
+    ui.press_keys(*[ui.KEY_UP] * names.MAIN_MENU_XML_CONSOLE_FROM_END, ui.KEY_RETURN)
     console = ui.window(program.app, names.XML_CONSOLE)
     marker = "console-" + secrets.token_hex(4)
     server.ctl("send_message", "chat", f"alice@{server.host}", f"{server.user}@{server.host}", "", marker)
