@@ -389,7 +389,9 @@ int RunKestrum(int argc, char** argv) {
   }
   ChoosePlatform();
   KestrumApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Kestrum Instant Messenger"));
+  // Qt appends this to every window caption; the short name keeps the narrow main window's
+  // caption (the account name) readable.
+  QApplication::setApplicationDisplayName(QStringLiteral("Kestrum"));
   QApplication::setQuitOnLastWindowClosed(false);
   try {
     return Run(app);
