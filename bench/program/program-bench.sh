@@ -20,6 +20,11 @@ done
 for t in Xvfb openbox dbus-daemon ejabberdctl; do
   command -v "$t" >/dev/null || { echo "program-bench: $t is missing" >&2; exit 1; }
 done
+# The end-to-end tests hold the port for a few minutes at a time; wait for them a while.
+for _ in $(seq 1 60); do
+  (exec 3<>/dev/tcp/127.0.0.1/5222) 2>/dev/null || break
+  sleep 5
+done
 if (exec 3<>/dev/tcp/127.0.0.1/5222) 2>/dev/null; then
   echo "program-bench: 127.0.0.1:5222 is taken; the program connects there" >&2
   exit 1
@@ -43,17 +48,19 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 [ -s "$work/display" ] || { echo "program-bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$work/display")
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+export DBUS_SESSION_BUS_ADDRESS
 pids+=("$(sed -n 2p <<<"$bus")")
 sleep 0.5
 
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/run
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 unset WAYLAND_DISPLAY
 
@@ -145,9 +152,15 @@ for i in $(seq 1 "$count"); do
   rss_k+=("$(rss_kb "$pid")")
   [ "$i" -lt "$count" ] && finish "$pid"
 done
+closed=$(grep -c 'Closing c2s session' "$log" || true)
 k0=$(ticks "$pid") m0=$(ticks "$minimal")
 sleep 30
 k1=$(ticks "$pid") m1=$(ticks "$minimal")
+# Idle means connected all along: a dropped session would make the figure meaningless.
+if [ "$(grep -c 'Closing c2s session' "$log" || true)" -ne "$closed" ] || ! kill -0 "$pid" 2>/dev/null; then
+  echo "program-bench: kestrum did not stay connected while idle" >&2
+  exit 1
+fi
 finish "$pid"
 finish "$minimal"
 
