@@ -8,7 +8,8 @@
 #              with an empty roster, and of the minimal window, each read 1 s after it is ready;
 #   idle CPU   utime+stime ticks of the last logged-in kestrum (and of a minimal window beside
 #              it) over 30 s.
-# Prints medians with min..max. The program connects to 127.0.0.1:5222, which must be free.
+# Prints medians with min..max. The program connects to 127.0.0.1:5222; a busy port is waited
+# for up to five minutes.
 #   bench/program/program-bench.sh [COUNT]   (KESTRUM_BIN overrides build/bin)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
