@@ -12,7 +12,7 @@ for b in build/bin/bench_*; do
   echo "== $(basename "$b")"
   "$b" --benchmark_filter="$filter"
 done
-for s in bench/*.sh bench/peers/*.sh; do
+for s in bench/*.sh bench/program/*.sh bench/peers/*.sh; do
   [ -x "$s" ] || continue
   echo "== $(basename "$s")"
   "$s"

@@ -38,6 +38,7 @@
 #include "main/MainWindowView.h"
 #include "main/NetworkWatch.h"
 #include "main/NotifyWindowSink.h"
+#include "main/ShownMarker.h"
 #include "main/SingleInstance.h"
 #include "main/StandInWindows.h"
 #include "main/TExceptionForm.h"
@@ -358,6 +359,7 @@ int Run(KestrumApplication& app) {
   }
 
   // 11. and 12. Show the window where it can be seen.
+  MarkFirstPaintForBenchmark(*p.form);
   if (!p.settings->startMinimized) {
     p.form->show();
     KeepOnScreen(*p.form);
