@@ -28,10 +28,6 @@ fi
 "$root/tools/install-deps.sh" >&2
 cd "$root"
 cmake --preset default >/dev/null
-if ! ninja -C build -t targets all 2>/dev/null | grep -q '^kestrum:'; then
-  echo "run.sh: this source tree has no window program yet (no target kestrum); tools/run-cli.sh runs the command-line client." >&2
-  exit 1
-fi
 cmake --build --preset default --target kestrum kestrum-demo-profile kestrum_data Stanzer KestrumXML >&2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-demo.XXXXXX")
@@ -52,11 +48,16 @@ source "$work/server/demo.env"
 # Folders of its own, so the user's real settings, history and autostart entry stay untouched.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+# Outside a desktop session (xvfb-run, ssh) there is no runtime folder for the instance lock.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+fi
 # The demo server's certificate is made by the set-up; trust it beside the system's.
 export SSL_CERT_FILE="$work/server/trusted.pem"
 KESTRUM_DEMO_PASSWORD=$DEMO_PASSWORD build/bin/kestrum-demo-profile Demo "$DEMO_USER" "$DEMO_SERVER" --auto-connect >/dev/null
 
-echo "Starting kestrum as $DEMO_USER@$DEMO_SERVER (password $DEMO_PASSWORD); alice and bob answer messages." >&2
+echo "Starting kestrum as $DEMO_USER@$DEMO_SERVER (its password is saved in the throwaway profile); alice and bob answer messages." >&2
 status=0
 build/bin/kestrum || status=$?
 exit "$status"
