@@ -433,6 +433,7 @@ void MainController::OnConnectStepStart(const QString& stepId) {
     Notice(LocalizedText(QStringLiteral("SRetrievingRoster")), NoticeColour::Blue,
            QStringLiteral("Kestrum.Icon.Roster"));
   }
+  for (auto* observer : observers_) observer->ConnectStepStart(stepId);
 }
 
 void MainController::OnConnectStepStatus(const QString& stepId, JCStatus status) {
@@ -454,6 +455,7 @@ void MainController::OnConnect() {
   for (const auto& handler : connectionHandlers_) handler(engine_.Get());
   reconnectCounter_ = 0;
   keepAlive_->Start(kKeepAliveInterval);
+  for (auto* observer : observers_) observer->Connected();
   // A registration of a new account goes first; its owner starts the procedure.
   if (!registering_) kapi::Check(engine_->DoConnectProcedure());
 }
@@ -470,6 +472,7 @@ void MainController::OnConnectProcedureComplete() {
   if (const auto profile = settings_.currentProfile; profile && !settings_.FindProfile(profile->name))
     settings_.profiles.push_back(profile);
   connecting_ = false;
+  for (auto* observer : observers_) observer->ProcedureComplete();
 }
 
 void MainController::ResetConnection() {
@@ -484,6 +487,7 @@ void MainController::ResetConnection() {
   rosterExchange_.clear();
   connecting_ = false;
   connectionUp_ = false;
+  for (auto* observer : observers_) observer->Disconnected(lostByError_);
 }
 
 void MainController::OnDisconnect() {
@@ -517,6 +521,18 @@ void MainController::OnError(JCStatus status) {
     reconnect_->Start(kReconnectInterval);
   }
   windows_.notices.PopUp();
+}
+
+void MainController::OnRosterItem(IJabberRosterItem* item) {
+  for (auto* observer : observers_) observer->RosterItem(item);
+}
+
+void MainController::OnMessage(IJabberMessage* message) {
+  for (auto* observer : observers_) observer->Message(message);
+}
+
+void MainController::OnPresence(IJabberPresence* presence) {
+  for (auto* observer : observers_) observer->Presence(presence);
 }
 
 void MainController::OnText(const QString& text, bool sent) {

@@ -17,6 +17,7 @@
 #include "core/TimerFactory.h"
 #include "main/JabberNotifier.h"
 #include "main/MainPorts.h"
+#include "ports/ProgramPorts.h"
 
 namespace kestrum {
 
@@ -87,6 +88,9 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   // Handlers registered with the engine on every connection (namespace handlers of the windows
   // that answer queries); called in the order added.
   void AddConnectionHandler(std::function<void(IStanzer*)> handler);
+  // Parts of the program that act on the engine's reports after the controller (roster,
+  // presences, messages, connection changes); called in the order added. Not owned.
+  void AddObserver(StanzaObserver* observer) { observers_.push_back(observer); }
 
   // State, for the windows.
   int StatusCode() const { return statusCode_; }
@@ -106,9 +110,9 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   void OnDisconnect() override;
   void OnError(JCStatus status) override;
   void OnText(const QString& text, bool sent) override;
-  void OnRosterItem(IJabberRosterItem*) override {}
-  void OnMessage(IJabberMessage*) override {}
-  void OnPresence(IJabberPresence*) override {}
+  void OnRosterItem(IJabberRosterItem* item) override;
+  void OnMessage(IJabberMessage* message) override;
+  void OnPresence(IJabberPresence* presence) override;
 
  private:
   void ConnectWithProfile();
@@ -133,6 +137,7 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   Options options_;
   kapi::ComPtr<IUnknown> notifier_;
   std::vector<std::function<void(IStanzer*)>> connectionHandlers_;
+  std::vector<StanzaObserver*> observers_;
 
   int statusCode_ = kOffline;
   QString statusText_;
