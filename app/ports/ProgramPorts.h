@@ -34,6 +34,8 @@ class EventQueueView {
   virtual bool HasWaiting() const = 0;
   // The type ID of the first event waiting from jid; empty when none waits.
   virtual QString FirstWaitingTypeFrom(const QString& jid) const = 0;
+  // How many events wait from jid; an empty typeId counts every type.
+  virtual int CountWaitingFrom(const QString& jid, const QString& typeId) const = 0;
   // Opens the first event waiting from jid; false when none waits.
   virtual bool OpenFirstFrom(const QString& jid) = 0;
   // The send action of an event type towards jid: an open window for that type and contact
@@ -52,6 +54,28 @@ class ContactListsPort {
   virtual void ReapplyWaitingEvents(const QString& jid, bool clearing) = 0;
   // The sender of a message who is not on the roster, under "not in list".
   virtual void AddNotInList(const QString& jid) = 0;
+};
+
+// The windows opened for events. Each window keeps a reference to its event while it is open.
+class EventWindowsPort {
+ public:
+  virtual ~EventWindowsPort() = default;
+  // A message reading window; systemMode for system notices and subscription answers.
+  virtual void OpenReadWindow(IKAPIEvent* event, IJabberMessage* message, IJabberRosterItem* item, bool systemMode) = 0;
+  virtual void OpenSubscriptionWindow(IKAPIEvent* event, IJabberRosterItem* item, IJabberMessage* request) = 0;
+  // Every open reading window updates its indication of further waiting messages.
+  virtual void UpdateWaitingIndications() = 0;
+  // Brings forward an open window of an event of typeId for jid (resource ignored); false when
+  // there is none.
+  virtual bool BringForward(const QString& typeId, const QString& jid) = 0;
+};
+
+// The answers to a subscription request event, as its window gives them.
+class SubscriptionAnswers {
+ public:
+  virtual ~SubscriptionAnswers() = default;
+  virtual void Accept(IKAPIEvent* request) = 0;
+  virtual void Deny(IKAPIEvent* request) = 0;
 };
 
 enum class PresenceKind { Available, Unavailable, Invisible, Subscribe, Subscribed, Unsubscribe, Unsubscribed };
