@@ -37,30 +37,6 @@ kapi::ComPtr<I> CreateByID(IKAPIServices* services, const char16_t* id) {
   return result;
 }
 
-struct PresenceOfStatus {
-  JabberPresenceType type;
-  JabberShowType show;
-};
-
-PresenceOfStatus PresenceFor(int statusCode) {
-  switch (statusCode) {
-    case 1:
-      return {presAvailable, stNone};
-    case 2:
-      return {presAvailable, stChat};
-    case 3:
-      return {presAvailable, stAway};
-    case 4:
-      return {presAvailable, stExAway};
-    case 5:
-      return {presAvailable, stDND};
-    case 6:
-      return {presInvisible, stNone};
-    default:
-      return {presUnavailable, stNone};
-  }
-}
-
 JCLoginMethod LoginMethodOf(TLoginMethod method) {
   switch (method) {
     case TLoginMethod::Legacy:
@@ -253,9 +229,9 @@ void MainController::Disconnect() { DisconnectNow({}); }
 
 void MainController::DisconnectNow(std::function<void()> then) {
   auto go = [this, then = std::move(then)] {
-    statusCode_ = kOffline;
-    if (IsConnected()) {
-      SendPresence();
+    const bool connected = IsConnected();
+    if (status_) status_->GoOffline(connected);
+    if (connected) {
       kapi::Check(engine_->Disconnect());
     } else {
       kapi::Check(engine_->ForceDisconnect());
@@ -282,7 +258,7 @@ void MainController::DisconnectNow(std::function<void()> then) {
 void MainController::ChangeProfile() {
   auto switchProfile = [this] {
     DisconnectNow([this] {
-      if (statusCode_ != kOffline) return;
+      if (StatusCode() != kOffline) return;
       forceLoginDialog_ = true;
       Connect();
     });
@@ -318,21 +294,6 @@ void MainController::CloseRequested() {
     windows_.view.CloseToBackground();
   else
     Exit();
-}
-
-void MainController::ChooseStatus(int statusCode) {
-  if (statusCode == kOffline) {
-    Disconnect();
-    return;
-  }
-  if (statusCode != kInvisible) settings_.GetDefaultStatusText(statusCode, statusText_);
-  statusCode_ = statusCode;
-  if (IsConnected()) {
-    SendPresence();
-    ShowStatus();
-  } else {
-    Connect();
-  }
 }
 
 void MainController::SendRaw(const QString& text) {
@@ -392,18 +353,11 @@ void MainController::IdleProcessing() {
 // ---------------------------------------------------------------------------------------------
 // Status
 
-void MainController::SendPresence() {
-  auto presence = CreateByID<IJabberPresence>(services_, u"Kestrum.Jabber.Presence");
-  const auto kind = PresenceFor(statusCode_);
-  kapi::Check(presence->put_PresType(kind.type));
-  kapi::Check(presence->put_ShowType(kind.show));
-  kapi::Write(presence.Get(), &IJabberPresence::put_Status, kapi::View(statusText_));
-  kapi::Check(engine_->SendPacket(presence.Get()));
-}
-
 void MainController::ShowStatus() {
-  windows_.view.ShowStatus(statusCode_, statusText_);
-  windows_.view.SetCaption(accountName_);
+  if (status_)
+    status_->ShowStatus();
+  else
+    windows_.view.SetCaption(accountName_);
 }
 
 void MainController::RequestOwnProfile() {
@@ -462,10 +416,7 @@ void MainController::OnConnect() {
 
 void MainController::OnConnectProcedureComplete() {
   windows_.notices.Hide();
-  if (statusCode_ == kOffline) statusCode_ = kAvailable;
-  settings_.GetDefaultStatusText(kAvailable, statusText_);
-  SendPresence();
-  ShowStatus();
+  // The status part announces the user's presence as an observer below.
   announceTimer_ = MakeTimer(true, [this] { announce_ = true; });
   announceTimer_->Start(kAnnounceDelay);
   RequestOwnProfile();
@@ -477,10 +428,9 @@ void MainController::OnConnectProcedureComplete() {
 
 void MainController::ResetConnection() {
   if (const auto& profile = settings_.currentProfile; profile && !profile->savePassword) profile->password.clear();
-  statusCode_ = kOffline;
-  statusText_.clear();
   windows_.view.ClearContactLists();
-  ShowStatus();
+  // The status part goes offline and shows it as an observer below.
+  if (!status_) ShowStatus();
   announce_ = false;
   announceTimer_.reset();
   keepAlive_->Stop();

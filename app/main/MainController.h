@@ -44,7 +44,6 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   // Status codes.
   static constexpr int kOffline = 0;
   static constexpr int kAvailable = 1;
-  static constexpr int kInvisible = 6;
   static constexpr int kReconnectLimit = 10;
 
   MainController(IKAPIServices* services, kapi::ComPtr<IStanzer> engine, TSettings& settings, TimerFactory& timers,
@@ -67,8 +66,6 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   void Exit();
   // The user closed the main window.
   void CloseRequested();
-  // A status chosen from the status menu.
-  void ChooseStatus(int statusCode);
   // Raw protocol text from the XML console.
   void SendRaw(const QString& text);
   void SetXmlConsoleVisible(bool visible);
@@ -91,10 +88,11 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   // Parts of the program that act on the engine's reports after the controller (roster,
   // presences, messages, connection changes); called in the order added. Not owned.
   void AddObserver(StanzaObserver* observer) { observers_.push_back(observer); }
+  // The user's own status, which the controller shows and takes offline. Not owned.
+  void SetUserStatus(UserStatusPort* status) { status_ = status; }
 
   // State, for the windows.
-  int StatusCode() const { return statusCode_; }
-  const QString& StatusText() const { return statusText_; }
+  int StatusCode() const { return status_ ? status_->StatusCode() : kOffline; }
   const QString& AccountName() const { return accountName_; }
   bool IsConnecting() const { return connecting_; }
   bool IsConnected() const;
@@ -120,7 +118,6 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   void ResetConnection();
   void ScheduleIdleProcessing();
   void IdleProcessing();
-  void SendPresence();
   void ShowStatus();
   void ApplyProfile();
   void RequestOwnProfile();
@@ -138,9 +135,8 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   kapi::ComPtr<IUnknown> notifier_;
   std::vector<std::function<void(IStanzer*)>> connectionHandlers_;
   std::vector<StanzaObserver*> observers_;
+  UserStatusPort* status_ = nullptr;
 
-  int statusCode_ = kOffline;
-  QString statusText_;
   QString accountName_;
   bool connecting_ = false;
   // OnConnect came for the latest connection attempt: only then is an OnDisconnect its end.

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 
 #include "core/Localization.h"
 #include "main/TMainForm.h"
@@ -16,26 +17,20 @@ namespace kestrum {
 MainWindowView::MainWindowView(TMainForm& form, TXMLConsoleForm& console, QSystemTrayIcon* tray, IconLookup icons)
     : form_(form), console_(console), tray_(tray), icons_(std::move(icons)) {}
 
-QString MainWindowView::StatusName(int statusCode) {
-  static const char* const kKeys[] = {"SUnavailable", "SAvailable", "SFreeForChat", "SAway",
-                                      "SExAway",      "SDND",       "SInvisible"};
-  const int index = statusCode >= 0 && statusCode <= 6 ? statusCode : 0;
-  return LocalizedText(QString::fromLatin1(kKeys[index]));
-}
-
 void MainWindowView::SetCaption(const QString& caption) { form_.setWindowTitle(caption); }
 
-void MainWindowView::ShowStatus(int statusCode, const QString& statusText) {
-  const QString iconId = TrayBlinker::StatusIconId(statusCode);
-  QString text = StatusName(statusCode);
-  // A status text that only repeats the status name adds nothing.
-  if (!statusText.isEmpty() && statusText != text) text += QStringLiteral(" (") + statusText + QLatin1Char(')');
-  form_.ShowStatus(icons_ ? icons_(iconId) : QIcon(), text);
-  const QString hint = form_.windowTitle() + QStringLiteral(" - ") + text;
+void MainWindowView::ShowStatus(const StatusDisplay& display) {
+  status_ = display;
+  const QIcon icon = icons_ ? icons_(display.buttonIconId) : QIcon();
+  const int captionWidth = form_.StatusButton()->fontMetrics().horizontalAdvance(display.buttonCaption);
+  form_.ShowStatus(icon, CaptionFits(form_.width(), captionWidth) ? display.buttonCaption : QString(),
+                   display.buttonCaption);
+  if (!icon.isNull()) form_.setWindowIcon(icon);
+  form_.setWindowTitle(display.windowCaption);
   if (blinker_)
-    blinker_->SetStatus(iconId, hint);
+    blinker_->SetStatus(display.trayIconId, display.trayHint);
   else
-    SetTrayIcon(iconId, hint);
+    SetTrayIcon(display.trayIconId, display.trayHint);
 }
 
 void MainWindowView::ShowMainWindow() {

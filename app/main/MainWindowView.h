@@ -11,6 +11,7 @@
 
 #include "main/MainPorts.h"
 #include "main/TrayBlinker.h"
+#include "status/StatusView.h"
 
 class QSystemTrayIcon;
 
@@ -21,7 +22,7 @@ class TXMLConsoleForm;
 
 using IconLookup = std::function<QIcon(const QString& id)>;
 
-class MainWindowView final : public MainView, public TraySurface {
+class MainWindowView final : public MainView, public TraySurface, public StatusView {
  public:
   // tray may be null (no tray on this desktop).
   MainWindowView(TMainForm& form, TXMLConsoleForm& console, QSystemTrayIcon* tray, IconLookup icons);
@@ -32,7 +33,6 @@ class MainWindowView final : public MainView, public TraySurface {
 
   // MainView
   void SetCaption(const QString& caption) override;
-  void ShowStatus(int statusCode, const QString& statusText) override;
   void ClearContactLists() override {}
   void ShowMainWindow() override;
   void CloseToBackground() override;
@@ -42,10 +42,14 @@ class MainWindowView final : public MainView, public TraySurface {
   void HideTrayIcon() override;
   void Quit() override;
 
+  // StatusView
+  void ShowStatus(const StatusDisplay& display) override;
+  // The window's width changed: the status caption may fit now, or no longer.
+  void ShowStatusAgain() { ShowStatus(status_); }
+
   // TraySurface
   void SetTrayIcon(const QString& iconId, const QString& hint) override;
 
-  static QString StatusName(int statusCode);
   // Where the console first opens: beside the main window's frame, on the right where it fits,
   // else on the left, else narrowed to the roomier side; over the window only when even a
   // narrow console has no room beside it. Always within the screen's area.
@@ -58,6 +62,7 @@ class MainWindowView final : public MainView, public TraySurface {
   IconLookup icons_;
   TrayBlinker* blinker_ = nullptr;
   bool consolePlaced_ = false;
+  StatusDisplay status_;
 };
 
 }  // namespace kestrum

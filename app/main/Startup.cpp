@@ -50,6 +50,11 @@
 #include "notify/TNotifyWindow.h"
 #include "plugins/InstanceCreators.h"
 #include "plugins/KAPIServices.h"
+#include "status/StatusCodes.h"
+#include "status/StatusController.h"
+#include "status/StatusMenu.h"
+#include "status/StatusWindows.h"
+#include "status/X11IdleSource.h"
 #include "widgets/WindowFactory.h"
 #include "widgets/WindowGeometryStore.h"
 
@@ -122,7 +127,10 @@ struct Program {
   std::unique_ptr<MessageBoxQuestions> questions;
   NoPendingEvents events;
   std::unique_ptr<TrayBlinker> blinker;
+  std::unique_ptr<IdleSource> idle;
+  std::unique_ptr<StatusController> status;
   std::unique_ptr<MainController> controller;
+  std::unique_ptr<StatusWindows> statusWindows;
   // Gone before the main controller: a registration under way lets go of it on the way out.
   std::unique_ptr<AccountWizardWindow> wizard;
   std::unique_ptr<EventStore> eventStore;
@@ -164,7 +172,7 @@ void RegisterBuiltInEventTypes(Program& p) {
 void BindCommands(Program& p) {
   MainController& c = *p.controller;
   MainCommandHandlers handlers;
-  handlers.chooseStatus = [&c](int code) { c.ChooseStatus(code); };
+  handlers.chooseStatus = [&p](int code) { p.status->ChooseStatus(code); };
   handlers.disconnect = [&c] { c.Disconnect(); };
   handlers.changeProfile = [&c] { c.ChangeProfile(); };
   handlers.toggleXmlConsole = [&p, &c] { c.SetXmlConsoleVisible(!p.settings->showDebugWin); };
@@ -180,8 +188,8 @@ void BindCommands(Program& p) {
 // The status entries show the pictures of their states.
 void SetStatusPictures(Program& p) {
   for (TKestrumAction* status : p.mainMenus.Status)
-    status->setIcon(p.icons.Icon(TrayBlinker::StatusIconId(status->data().toInt())));
-  p.mainMenus.Disconnect->setIcon(p.icons.Icon(TrayBlinker::StatusIconId(MainController::kOffline)));
+    status->setIcon(p.icons.Icon(status::IconId(status->data().toInt())));
+  p.mainMenus.Disconnect->setIcon(p.icons.Icon(status::IconId(status::kOffline)));
 }
 
 // Keeps a window that would stick out at the right where it can be seen.
@@ -298,6 +306,23 @@ int Run(KestrumApplication& app) {
   p.blinker = std::make_unique<TrayBlinker>(p.timers, p.events, *p.view);
   p.view->SetBlinker(p.blinker.get());
 
+  p.idle = MakeDesktopIdleSource();
+  StatusController::Program statusProgram;
+  statusProgram.appName = appName;
+  statusProgram.accountName = [&p] { return p.controller ? p.controller->AccountName() : QString(); };
+  statusProgram.connect = [&p] { p.controller->Connect(); };
+  statusProgram.disconnect = [&p] { p.controller->Disconnect(); };
+  statusProgram.tellUser = [&p](const QString& text) {
+    p.notices->AddNotice(text, NoticeColour::Red, QStringLiteral("Kestrum.Icon.Error"), {});
+    p.notices->PopUp();
+  };
+  statusProgram.reportFailure = [&p](std::exception_ptr failure) { p.errors->Report(failure); };
+  statusProgram.showContactStatus = [&p](const QString& bareJid, const QString& text) {
+    p.statusWindows->ShowContactStatus(bareJid, text);
+  };
+  p.status = std::make_unique<StatusController>(p.services.Get(), p.engine, *p.settings, p.timers, *p.idle, *p.view,
+                                                std::move(statusProgram));
+
   MainController::Options options;
   options.appName = appName;
   p.controller = std::make_unique<MainController>(
@@ -305,6 +330,12 @@ int Run(KestrumApplication& app) {
       MainController::Windows{*p.view, *p.notices, *p.login, *p.wizard, *p.questions, p.events}, *p.errors,
       p.xmlLog.get(), options);
   p.wizard->SetRegistrationGuard(*p.controller);
+  p.controller->SetUserStatus(p.status.get());
+  p.controller->AddObserver(p.status.get());
+  p.statusWindows = std::make_unique<StatusWindows>(*p.status, *p.settings, &p.geometry, p.form.get());
+  auto* statusMenu = new StatusMenu(*p.statusMenu, *p.status);
+  statusMenu->onEditText = [&p] { p.statusWindows->ChangeStatusText(); };
+  QObject::connect(p.form.get(), &TMainForm::resized, p.form.get(), [&p] { p.view->ShowStatusAgain(); });
   p.controller->Start();
   p.view->onConsoleVisibility = [&p](bool visible) { p.mainMenus.ShowXMLConsole->setChecked(visible); };
   InstallHotKeyFacility(

@@ -20,10 +20,15 @@ QToolButton* TMainForm::StatusButton() const { return ui_->btnStatus; }
 QTreeView* TMainForm::ContactList() const { return ui_->lstContacts; }
 QTreeView* TMainForm::SystemList() const { return ui_->lstSystem; }
 
-void TMainForm::ShowStatus(const QIcon& icon, const QString& text) {
+void TMainForm::ShowStatus(const QIcon& icon, const QString& caption, const QString& tooltip) {
   ui_->btnStatus->setIcon(icon);
-  ui_->btnStatus->setText(text);
-  ui_->btnStatus->setToolTip(text);
+  ui_->btnStatus->setText(caption);
+  ui_->btnStatus->setToolTip(tooltip);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  TLocalForm::resizeEvent(event);
+  emit resized();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

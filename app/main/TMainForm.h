@@ -32,7 +32,8 @@ class TMainForm final : public TLocalForm {
   QTreeView* ContactList() const;
   QTreeView* SystemList() const;
 
-  void ShowStatus(const QIcon& icon, const QString& text);
+  // caption may be empty where the window is too narrow; the tooltip names the status always.
+  void ShowStatus(const QIcon& icon, const QString& caption, const QString& tooltip);
   // From now on closing really closes (the program is ending).
   void SetQuitting() { quitting_ = true; }
 
@@ -41,10 +42,13 @@ class TMainForm final : public TLocalForm {
   void closeRequested();
   // A double click on the window's free area (not on a list or button).
   void freeAreaDoubleClicked();
+  // The window's size changed.
+  void resized();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::unique_ptr<Ui::TMainForm> ui_;

@@ -9,25 +9,6 @@ TrayBlinker::TrayBlinker(TimerFactory& timers, PendingEvents& events, TraySurfac
   timer_->onTimeout = [this] { Blink(); };
 }
 
-QString TrayBlinker::StatusIconId(int statusCode) {
-  switch (statusCode) {
-    case 1:
-      return QStringLiteral("Kestrum.Icon.Online");
-    case 2:
-      return QStringLiteral("Kestrum.Icon.Chat");
-    case 3:
-      return QStringLiteral("Kestrum.Icon.Away");
-    case 4:
-      return QStringLiteral("Kestrum.Icon.XA");
-    case 5:
-      return QStringLiteral("Kestrum.Icon.DND");
-    case 6:
-      return QStringLiteral("Kestrum.Icon.Invisible");
-    default:
-      return QStringLiteral("Kestrum.Icon.Offline");
-  }
-}
-
 void TrayBlinker::SetStatus(const QString& iconId, const QString& hint) {
   statusIcon_ = iconId;
   statusHint_ = hint;

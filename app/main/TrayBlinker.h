@@ -31,9 +31,6 @@ class TrayBlinker {
   // A double click on the tray: the first pending event opens, else restore runs.
   void DoubleClicked(const std::function<void()>& restore);
 
-  // The status icon of a status code.
-  static QString StatusIconId(int statusCode);
-
  private:
   void Blink();
 

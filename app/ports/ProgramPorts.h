@@ -94,6 +94,10 @@ class UserStatusPort {
   // status code whose show is sent with an available presence (0 or 1: none).
   virtual void SendDirectedPresence(const QString& jid, bool fullJid, PresenceKind kind, const QString& status,
                                     int showCode) = 0;
+  // The user disconnects: the status becomes offline, announced with an unavailable presence.
+  virtual void GoOffline(bool announce) = 0;
+  // The contact menu's "Status Message": a window with the roster contact's status text.
+  virtual void ShowContactStatusMessage(const QString& jid) = 0;
 };
 
 }  // namespace kestrum

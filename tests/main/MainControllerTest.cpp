@@ -171,7 +171,8 @@ TEST_F(Controller, CompletedLoginAnnouncesPresenceAndTakesTheNicknameFromTheOwnP
   kapi::Check(debug->DebugData(answer.Get()));
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(controller->AccountName(), QStringLiteral("<b>Wren"));
-  EXPECT_EQ(view.caption, QStringLiteral("<b>Wren"));
+  ASSERT_FALSE(statusView.shown.empty());
+  EXPECT_EQ(statusView.shown.back().windowCaption, QStringLiteral("<b>Wren"));
 }
 
 TEST_F(Controller, KeepAliveSendsOneSpaceEveryMinuteOnlyWhileConnected) {

@@ -73,12 +73,25 @@ void MainFixture::SetUp() {
   errorLog = std::make_unique<TextLog>(dir.filePath(QStringLiteral("error.log")));
   errors = std::make_unique<ErrorReport>(*errorLog, &Services(), errorView);
   server = std::make_unique<LoopbackServer>();
+  StatusController::Program program;
+  program.accountName = [this] { return controller ? controller->AccountName() : QString(); };
+  program.connect = [this] { controller->Connect(); };
+  program.disconnect = [this] { controller->Disconnect(); };
+  program.tellUser = [this](const QString& text) {
+    notices.AddNotice(text, NoticeColour::Red, QStringLiteral("Kestrum.Icon.Error"), {});
+  };
+  program.showContactStatus = [this](const QString& bareJid, const QString& text) {
+    contactStatusShown << bareJid + QLatin1Char('|') + text;
+  };
+  status = std::make_unique<StatusController>(&Services(), engine, *settings, timers, idle, statusView, program);
   MainController::Options options;
   options.plainPort = server->Port();
   options.sslPort = server->Port();
   controller = std::make_unique<MainController>(
       &Services(), engine, *settings, timers, MainController::Windows{view, notices, login, wizard, questions, events},
       *errors, xmlLog.get(), options);
+  controller->SetUserStatus(status.get());
+  controller->AddObserver(status.get());
   controller->Start();
 }
 
@@ -86,6 +99,7 @@ void MainFixture::TearDown() {
   if (engine) engine->ForceDisconnect();
   QCoreApplication::sendPostedEvents();
   controller.reset();
+  status.reset();
   server.reset();
   engine = nullptr;
   Services().OnWriteEventToDB = nullptr;

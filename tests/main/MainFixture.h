@@ -23,6 +23,7 @@
 #include "main/MainController.h"
 #include "main/TextLog.h"
 #include "plugins/KAPIServices.h"
+#include "status/StatusController.h"
 #include "support/FakeTimerFactory.h"
 #include "support/LoopbackServer.h"
 
@@ -44,7 +45,6 @@ struct Notice {
 class FakeView final : public MainView {
  public:
   QString caption;
-  std::vector<std::pair<int, QString>> statuses;
   QStringList trace;
   int clearedLists = 0;
   int shown = 0;
@@ -56,7 +56,6 @@ class FakeView final : public MainView {
   bool onTop = false;
 
   void SetCaption(const QString& c) override { caption = c; }
-  void ShowStatus(int code, const QString& text) override { statuses.emplace_back(code, text); }
   void ClearContactLists() override { ++clearedLists; }
   void ShowMainWindow() override { ++shown; }
   void CloseToBackground() override { ++toBackground; }
@@ -68,6 +67,21 @@ class FakeView final : public MainView {
   void AppendTrace(const QString& line, bool) override { trace << line; }
   void HideTrayIcon() override { ++trayHidden; }
   void Quit() override { ++quits; }
+};
+
+class FakeStatusView final : public StatusView {
+ public:
+  std::vector<StatusDisplay> shown;
+  void ShowStatus(const StatusDisplay& display) override { shown.push_back(display); }
+};
+
+// The user's inactivity as a test sets it; unknown until set.
+class FakeIdle final : public IdleSource {
+ public:
+  std::optional<std::chrono::milliseconds> idle;
+  bool saver = false;
+  std::optional<std::chrono::milliseconds> IdleTime() override { return idle; }
+  bool ScreenSaverActive() override { return saver; }
 };
 
 class FakeNotices final : public NoticeSink {
@@ -194,6 +208,10 @@ class MainFixture : public ::testing::Test {
   std::unique_ptr<TextLog> errorLog;
   std::unique_ptr<ErrorReport> errors;
   std::unique_ptr<LoopbackServer> server;
+  FakeStatusView statusView;
+  FakeIdle idle;
+  std::unique_ptr<StatusController> status;
+  QStringList contactStatusShown;  // "bare JID|text" per "Status Message" window
   std::unique_ptr<MainController> controller;
 };
 
