@@ -12,7 +12,7 @@ class IdleSource {
   virtual ~IdleSource() = default;
   // Time since the user's last input; none when it cannot be told.
   virtual std::optional<std::chrono::milliseconds> IdleTime() = 0;
-  virtual bool ScreenSaverActive() = 0;
+  virtual bool ScreenSaverRunning() = 0;
 };
 
 }  // namespace kestrum

@@ -19,7 +19,7 @@ void InactivityMonitor::Start(std::chrono::milliseconds awayInterval, std::chron
   lastIdle_ = std::chrono::milliseconds(0);
   awayReported_ = extendedAwayReported_ = false;
   // A saver already running when we start is not a start we saw.
-  screenSaverOn_ = source_.ScreenSaverActive();
+  screenSaverOn_ = source_.ScreenSaverRunning();
   timer_->Start(kPollInterval);
 }
 
@@ -28,7 +28,7 @@ void InactivityMonitor::Stop() { timer_->Stop(); }
 bool InactivityMonitor::Running() const { return timer_->IsActive(); }
 
 void InactivityMonitor::Poll() {
-  const bool saver = source_.ScreenSaverActive();
+  const bool saver = source_.ScreenSaverRunning();
   if (saver != screenSaverOn_) {
     screenSaverOn_ = saver;
     Call(saver ? reports_.screenSaverStarted : reports_.screenSaverEnded);

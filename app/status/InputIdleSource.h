@@ -15,7 +15,7 @@ class InputIdleSource final : public QObject, public IdleSource {
   ~InputIdleSource() override;
 
   std::optional<std::chrono::milliseconds> IdleTime() override;
-  bool ScreenSaverActive() override { return false; }
+  bool ScreenSaverRunning() override { return false; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

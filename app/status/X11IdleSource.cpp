@@ -41,7 +41,7 @@ std::optional<std::chrono::milliseconds> X11IdleSource::IdleTime() {
   return idle_;
 }
 
-bool X11IdleSource::ScreenSaverActive() { return Query() && saver_; }
+bool X11IdleSource::ScreenSaverRunning() { return Query() && saver_; }
 
 std::unique_ptr<IdleSource> MakeDesktopIdleSource() {
   if (auto x11 = X11IdleSource::Open()) return x11;

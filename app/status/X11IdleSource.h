@@ -15,7 +15,7 @@ class X11IdleSource final : public IdleSource {
   static std::unique_ptr<X11IdleSource> Open();
 
   std::optional<std::chrono::milliseconds> IdleTime() override;
-  bool ScreenSaverActive() override;
+  bool ScreenSaverRunning() override;
 
  private:
   X11IdleSource(xcb_connection_t* connection, unsigned root) : connection_(connection), root_(root) {}

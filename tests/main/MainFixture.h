@@ -81,7 +81,7 @@ class FakeIdle final : public IdleSource {
   std::optional<std::chrono::milliseconds> idle;
   bool saver = false;
   std::optional<std::chrono::milliseconds> IdleTime() override { return idle; }
-  bool ScreenSaverActive() override { return saver; }
+  bool ScreenSaverRunning() override { return saver; }
 };
 
 class FakeNotices final : public NoticeSink {
