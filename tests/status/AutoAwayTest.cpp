@@ -29,6 +29,7 @@ struct Scenario {
   const char* name;
   int chosen;  // chosen before connecting
   std::vector<Step> steps;
+  friend void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 };
 
 class AutoAwayScenario : public StatusFixture, public ::testing::WithParamInterface<Scenario> {};
