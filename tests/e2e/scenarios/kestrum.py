@@ -1,6 +1,7 @@
 """The program as a user meets it, against the demo server (tools/demo/demo-server.sh) on
 127.0.0.1:5222. The names the scenarios look for are in kestrum_e2e/names.py."""
 import base64
+import ctypes
 import os
 import secrets
 import stat
@@ -179,6 +180,54 @@ def xml_console_shows_traffic(ctx):
     plain_sasl = base64.b64encode(b"\0" + server.user.encode() + b"\0" + secret)
     for form in (secret, plain_sasl):
         assert form not in log, "xml.log holds the password"
+
+
+def _sent_presences(program):
+    """The presences the program sent, as xml.log records them."""
+    lines = program.read_data_file("xml.log").decode("utf-8", "replace").splitlines()
+    return [line[len("SENT: "):] for line in lines if line.startswith("SENT: <presence")]
+
+
+class _ScreenSaver:
+    """The X server's screen saver, switched as `xset s activate` and `xset s reset` would."""
+
+    def __init__(self):
+        self._x11 = ctypes.CDLL("libX11.so.6")
+        self._x11.XOpenDisplay.restype = ctypes.c_void_p
+        self._x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x11.XForceScreenSaver.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self._x11.XFlush.argtypes = [ctypes.c_void_p]
+        self._x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._display = self._x11.XOpenDisplay(None)
+        assert self._display, "no X display"
+
+    def force(self, on):
+        self._x11.XForceScreenSaver(self._display, 1 if on else 0)
+        self._x11.XFlush(self._display)
+
+    def close(self):
+        self._x11.XCloseDisplay(self._display)
+
+
+def screen_saver_sends_extended_away_and_input_brings_back(ctx):
+    """The screen saver starts: the program announces extended away; when it ends, the status
+    from before comes back (the shipped settings turn extended away with the saver on)."""
+    server, program = _logged_in_program(ctx)
+    ui.wait_for(lambda: _sent_presences(program), 20, "the presence of the completed login")
+    before = len(_sent_presences(program))
+    saver = _ScreenSaver()
+    ctx.on_exit(saver.close)
+    saver.force(True)
+    away = ui.wait_for(lambda: [p for p in _sent_presences(program)[before:] if "<show>xa</show>" in p], 10,
+                       "an extended-away presence")
+    assert "<status>Extended Away (Idle)</status>" in away[0], away
+    ctx.screenshot("-away")
+    saver.force(False)
+    back = ui.wait_for(lambda: _sent_presences(program)[before + 1:], 10, "the presence after the saver")
+    # Available again: no show, and not the unavailable type (a modern stream writes no type).
+    assert "<show>" not in back[0] and "unavailable" not in back[0], back
+    assert "<priority>" not in "".join(_sent_presences(program)), "no priority is set"
+    ctx.screenshot()
 
 
 def existing_account_logs_in_prosody(ctx):
