@@ -75,22 +75,28 @@ QTextCharFormat TextFormatAfter(QTextCharFormat format) {
 
 bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
   QXmlStreamReader reader(xhtml);
-  // One format per open element: an end tag goes back to the one below.
+  // One format per open element: an end tag goes back to the one below. Past the deepest
+  // formatting level, elements are only counted: each distinct format costs the document memory
+  // for good, and a stack of a hundred thousand of them is slow to build and to look up.
   std::vector<QTextCharFormat> formats{TextFormatAfter(cursor.charFormat())};
+  std::size_t unformattedDepth = 0;
   cursor.beginEditBlock();
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement: {
-        QTextCharFormat format = formats.back();
         const QStringView name = reader.name();
+        if (name == u"br") cursor.insertBlock();
+        if (formats.size() > kMaxFormattingDepth) {
+          ++unformattedDepth;
+          break;
+        }
+        QTextCharFormat format = formats.back();
         if (name == u"strong") {
           format.setFontWeight(QFont::Bold);
         } else if (name == u"em") {
           format.setFontItalic(true);
         } else if (name == u"span") {
           ApplyStyle(reader.attributes().value(QLatin1String("style")), format);
-        } else if (name == u"br") {
-          cursor.insertBlock();
         } else if (name == u"a") {
           const QString href = reader.attributes().value(QLatin1String("href")).toString().trimmed();
           if (IsOpenableLink(href)) {
@@ -104,7 +110,10 @@ bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
       }
       case QXmlStreamReader::EndElement:
         if (reader.name() == u"p") cursor.insertBlock();
-        if (formats.size() > 1) formats.pop_back();
+        if (unformattedDepth > 0)
+          --unformattedDepth;
+        else if (formats.size() > 1)
+          formats.pop_back();
         break;
       case QXmlStreamReader::Characters: {
         // Line breaks come only from elements; the parser has already unescaped the text once.

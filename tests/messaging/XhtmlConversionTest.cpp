@@ -181,6 +181,28 @@ TEST(XhtmlReader, DeepNestingIsReadWithoutRecursion) {
       R"(<body><strong><span style="font-family:DejaVu Sans;font-size:10pt;color:#00ff00"><strong>deep</strong></span></strong>after</body>)");
 }
 
+TEST(XhtmlReader, FormattingStopsAtTheDeepestLevelButTextAndBreaksGoOn) {
+  QString xhtml = "<body>";
+  for (std::size_t i = 1; i < kMaxFormattingDepth; ++i) xhtml += "<span>";
+  xhtml += "<em>in<strong>out<br/>next<a href='https://example.org/'>link</a></strong>tail</em>";
+  for (std::size_t i = 1; i < kMaxFormattingDepth; ++i) xhtml += "</span>";
+  xhtml += "<strong>bold</strong></body>";
+  const ReadResult read = Read(xhtml);
+  const QTextDocument& doc = *read.document;
+  EXPECT_TRUE(read.wellFormed);
+  EXPECT_EQ(doc.toPlainText(), "inout\nnextlinktailbold");
+  EXPECT_EQ(doc.blockCount(), 2);
+  // The last level that formats still does; the one below it is counted, not applied.
+  EXPECT_TRUE(FormatAt(doc, 0).fontItalic());
+  EXPECT_TRUE(FormatAt(doc, 2).fontItalic());
+  EXPECT_NE(FormatAt(doc, 2).fontWeight(), QFont::Bold);
+  EXPECT_FALSE(FormatAt(doc, 10).isAnchor());
+  EXPECT_TRUE(FormatAt(doc, 14).fontItalic());
+  // Every end tag past the deepest level is matched, so the text after the spans is bold only.
+  EXPECT_EQ(FormatAt(doc, 18).fontWeight(), QFont::Bold);
+  EXPECT_FALSE(FormatAt(doc, 18).fontItalic());
+}
+
 TEST(XhtmlWriter, FormattingTurnedOffInsideASpanIsNotCarriedOn) {
   QTextDocument doc;
   QFont base(QStringLiteral("DejaVu Sans"));
