@@ -70,6 +70,7 @@ QTextCharFormat TextFormatAfter(QTextCharFormat format) {
     format.clearProperty(QTextFormat::AnchorHref);
     format.clearProperty(QTextFormat::AnchorName);
   }
+  UncolourLink(format);
   return format;
 }
 
@@ -103,6 +104,7 @@ bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
             format.setAnchor(true);
             format.setAnchorHref(href);
             format.setFontUnderline(true);
+            ColourAsLink(format);
           }
         }
         formats.push_back(std::move(format));

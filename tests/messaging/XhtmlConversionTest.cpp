@@ -1,3 +1,5 @@
+#include <QGuiApplication>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -140,6 +142,24 @@ TEST(XhtmlReader, LinksOnlyToOpenableAddresses) {
   for (int at = 7; at < doc.characterCount() - 1; ++at) EXPECT_FALSE(FormatAt(doc, at).isAnchor()) << at;
 }
 
+TEST(XhtmlReader, LinksShowTheLinkColourButDoNotSendIt) {
+  const QColor link = QGuiApplication::palette().color(QPalette::Link);
+  const ReadResult read = Read(
+      "<body><a href='https://example.org/'>web</a>after<span style='color:#00ff00'><a "
+      "href='https://example.org/'>green</a></span><a href='https://example.org/'><span "
+      "style='color:#ff0000'>red</span></a></body>");
+  const QTextDocument& doc = *read.document;
+  ASSERT_EQ(doc.toPlainText(), "webaftergreenred");
+  EXPECT_EQ(FormatAt(doc, 0).foreground().color(), link);
+  EXPECT_FALSE(FormatAt(doc, 3).hasProperty(QTextFormat::ForegroundBrush)) << "the colour ends with the link";
+  EXPECT_EQ(FormatAt(doc, 8).foreground().color(), QColor(0, 255, 0)) << "the sender's colour stays";
+  EXPECT_EQ(FormatAt(doc, 13).foreground().color(), QColor(255, 0, 0));
+  const QString written = DocumentToXhtml(doc);
+  EXPECT_FALSE(written.contains(link.name())) << written.toStdString();
+  EXPECT_TRUE(written.contains("color:#00ff00")) << written.toStdString();
+  EXPECT_TRUE(written.contains("color:#ff0000")) << written.toStdString();
+}
+
 TEST(XhtmlReader, FaultsKeepWhatCameBefore) {
   struct Fault {
     QString xhtml;
@@ -182,10 +202,11 @@ TEST(XhtmlReader, DeepNestingIsReadWithoutRecursion) {
 }
 
 TEST(XhtmlReader, FormattingStopsAtTheDeepestLevelButTextAndBreaksGoOn) {
+  // With the body, the em is the deepest element that still formats.
   QString xhtml = "<body>";
-  for (std::size_t i = 1; i < kMaxFormattingDepth; ++i) xhtml += "<span>";
+  for (std::size_t i = 2; i < kMaxFormattingDepth; ++i) xhtml += "<span>";
   xhtml += "<em>in<strong>out<br/>next<a href='https://example.org/'>link</a></strong>tail</em>";
-  for (std::size_t i = 1; i < kMaxFormattingDepth; ++i) xhtml += "</span>";
+  for (std::size_t i = 2; i < kMaxFormattingDepth; ++i) xhtml += "</span>";
   xhtml += "<strong>bold</strong></body>";
   const ReadResult read = Read(xhtml);
   const QTextDocument& doc = *read.document;
