@@ -1,6 +1,7 @@
 #include "contacts/TContactListEx.h"
 
 #include <QDrag>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -10,7 +11,6 @@
 
 #include "contacts/ContactListDelegate.h"
 #include "contacts/ContactTreeModel.h"
-#include "contacts/TCLEdit.h"
 #include "core/TimerFactory.h"
 
 namespace kestrum {
