@@ -81,16 +81,27 @@ bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
   // for good, and a stack of a hundred thousand of them is slow to build and to look up.
   std::vector<QTextCharFormat> formats{TextFormatAfter(cursor.charFormat())};
   std::size_t unformattedDepth = 0;
+  // Text in one format goes in with one insertion, however many elements it was split by.
+  QString pending;
+  const auto flush = [&] {
+    if (pending.isEmpty()) return;
+    cursor.insertText(pending, formats.back());
+    pending.clear();
+  };
   cursor.beginEditBlock();
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement: {
         const QStringView name = reader.name();
-        if (name == u"br") cursor.insertBlock();
+        if (name == u"br") {
+          flush();
+          cursor.insertBlock();
+        }
         if (formats.size() > kMaxFormattingDepth) {
           ++unformattedDepth;
           break;
         }
+        flush();
         QTextCharFormat format = formats.back();
         if (name == u"strong") {
           format.setFontWeight(QFont::Bold);
@@ -111,11 +122,16 @@ bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
         break;
       }
       case QXmlStreamReader::EndElement:
-        if (reader.name() == u"p") cursor.insertBlock();
-        if (unformattedDepth > 0)
+        if (reader.name() == u"p") {
+          flush();
+          cursor.insertBlock();
+        }
+        if (unformattedDepth > 0) {
           --unformattedDepth;
-        else if (formats.size() > 1)
+        } else if (formats.size() > 1) {
+          flush();
           formats.pop_back();
+        }
         break;
       case QXmlStreamReader::Characters: {
         // Line breaks come only from elements; the parser has already unescaped the text once.
@@ -126,7 +142,7 @@ bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
         text.replace(QChar::ParagraphSeparator, u' ');
         text.replace(QChar::LineSeparator, u' ');
         text.replace(QChar::ObjectReplacementCharacter, u' ');
-        if (!text.isEmpty()) cursor.insertText(text, formats.back());
+        pending += text;
         break;
       }
       case QXmlStreamReader::DTD:
@@ -137,6 +153,7 @@ bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
         break;
     }
   }
+  flush();
   cursor.endEditBlock();
   return !reader.hasError();
 }
