@@ -180,9 +180,16 @@ QSize ContactListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 
 QWidget* ContactListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                            const QModelIndex& index) const {
-  const TContactNodeData* node = NodeOf(index);
+  TContactNodeData* node = NodeOf(index);
   if (node == nullptr || (node->kind != NodeKind::Group && node->kind != NodeKind::Contact)) return nullptr;
-  return new TCLEdit(parent);
+  auto* edit = new TCLEdit(parent);
+  emit editorOpened(edit, node);
+  return edit;
+}
+
+void ContactListDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  emit editorReleased(editor);
+  QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 void ContactListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

@@ -39,9 +39,14 @@ class ContactListDelegate final : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
   void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const override;
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
  signals:
   void renameRequested(kestrum::TContactNodeData* node, const QString& text) const;
+  // A rename box was made for the row.
+  void editorOpened(QWidget* editor, kestrum::TContactNodeData* node) const;
+  // The view let the box go: editing ended, was cancelled, or its row went away.
+  void editorReleased(QWidget* editor) const;
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;

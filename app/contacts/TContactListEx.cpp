@@ -1,8 +1,10 @@
 #include "contacts/TContactListEx.h"
 
 #include <QDrag>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <utility>
@@ -23,6 +25,8 @@ class ContactDragData final : public QMimeData {
 };
 
 const QString kDragFormat = QStringLiteral("application/x-kestrum-contact");
+
+constexpr std::chrono::milliseconds kAutoScrollInterval{50};
 
 }  // namespace
 
@@ -47,12 +51,25 @@ TContactListEx::TContactListEx(TimerFactory& timers, QWidget* parent)
   delegate_->SetBackground(palette().color(QPalette::Base));
   delegate_->isDropTarget = [this](const TContactNodeData* node) { return node != nullptr && node == dropTarget_; };
   connect(delegate_, &ContactListDelegate::renameRequested, this, &TContactListEx::renamed);
+  connect(delegate_, &ContactListDelegate::editorOpened, this, &TContactListEx::EditorOpened);
+  connect(delegate_, &ContactListDelegate::editorReleased, this, [this](QWidget* editor) {
+    if (editing_ && editing_->editor == editor) editing_.reset();
+  });
   blinkTimer_ = timers.CreateTimer();
   blinkTimer_->onTimeout = [this] { emit blinkTicked(BlinkTick()); };
+  scrollTimer_ = timers.CreateTimer();
+  scrollTimer_->onTimeout = [this] { AutoScrollTick(); };
   Reset();
 }
 
-TContactListEx::~TContactListEx() = default;
+TContactListEx::~TContactListEx() {
+  // The rows go with the list, so a rename box destroyed after this point renames nothing; its
+  // destruction must not reach a list that is half gone either.
+  if (editing_) {
+    disconnect(editing_->editor, nullptr, this, nullptr);
+    editing_.reset();
+  }
+}
 
 void TContactListEx::SetOptions(const TContactListOptions& options) {
   // A change of separation takes effect with the next Reset, as the rows are built for one shape.
@@ -481,6 +498,47 @@ void TContactListEx::EditNode(TContactNodeData* node) {
   edit(index);
 }
 
+void TContactListEx::EditorOpened(QWidget* editor, TContactNodeData* node) {
+  if (editing_) disconnect(editing_->editor, nullptr, this, nullptr);
+  editing_ = EditSession{editor, Mark(node), {}, false};
+  if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+    connect(edit, &QLineEdit::textChanged, this, [this, editor](const QString& text) {
+      if (editing_ && editing_->editor == editor) editing_->text = text;
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, editor] {
+      if (editing_ && editing_->editor == editor) editing_->modified = true;
+    });
+  }
+  // By the time the box is destroyed its text is gone: the session keeps a copy.
+  connect(editor, &QObject::destroyed, this, &TContactListEx::EditorGone);
+}
+
+void TContactListEx::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  // Ended or cancelled: the delegate has already reported a changed text when it ended.
+  if (editing_ && editing_->editor == editor) editing_.reset();
+  QTreeView::closeEditor(editor, hint);
+}
+
+void TContactListEx::commitData(QWidget* editor) {
+  // Removing the current row moves the current index on, and the view ends editing with a
+  // commit: a rename of a row on its way out would only bring the contact back.
+  if (removingRows_) return;
+  QTreeView::commitData(editor);
+}
+
+void TContactListEx::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  const bool wasRemoving = std::exchange(removingRows_, true);
+  QTreeView::rowsAboutToBeRemoved(parent, start, end);
+  removingRows_ = wasRemoving;
+}
+
+void TContactListEx::EditorGone(const QObject* editor) {
+  if (!editing_ || editing_->editor != editor) return;
+  const EditSession session = *std::exchange(editing_, std::nullopt);
+  if (!session.modified || !StillHere(session.row)) return;
+  emit renamed(const_cast<TContactNodeData*>(session.row.node), session.text);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mouse, drag and drop
 
@@ -511,14 +569,19 @@ void TContactListEx::startDrag(Qt::DropActions) {
   TContactNodeData* node = NodeAt(currentIndex());
   if (node == nullptr || node->kind == NodeKind::Header || node->kind == NodeKind::Info) return;
   dragNode_ = node;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(NewDragData());
+  drag->exec(Qt::MoveAction);
+  StopAutoScroll();
+  dropTarget_ = nullptr;
+}
+
+QMimeData* TContactListEx::NewDragData() const {
   auto* data = new ContactDragData;
   data->source = this;
   data->item = FocusedItem();
   data->setData(kDragFormat, {});
-  auto* drag = new QDrag(this);
-  drag->setMimeData(data);
-  drag->exec(Qt::MoveAction);
-  dropTarget_ = nullptr;
+  return data;
 }
 
 bool TContactListEx::IsOurDrag(const QDropEvent* event) const {
@@ -546,16 +609,52 @@ void TContactListEx::dragEnterEvent(QDragEnterEvent* event) {
   event->accept();
 }
 
-void TContactListEx::dragMoveEvent(QDragMoveEvent* event) {
-  const QPoint pos = event->position().toPoint();
+bool TContactListEx::TrackDropTarget(const QPoint& pos, bool ourDrag) {
   TContactNodeData* target = DropTargetAt(pos);
   const ContactDropMode mode = DropModeAt(pos);
-  const bool ok = IsOurDrag(event) && AcceptsDrop(dragNode_, target, mode);
+  const bool ok = ourDrag && AcceptsDrop(dragNode_, target, mode);
   TContactNodeData* highlighted = ok && mode == ContactDropMode::OnNode ? target : nullptr;
   if (highlighted != dropTarget_) {
     dropTarget_ = highlighted;
     viewport()->update();
   }
+  return ok;
+}
+
+int TContactListEx::AutoScrollDirection(const QPoint& pos) const {
+  if (!hasAutoScroll()) return 0;
+  const int margin = autoScrollMargin();
+  if (pos.y() < margin) return -1;
+  if (pos.y() >= viewport()->height() - margin) return 1;
+  return 0;
+}
+
+void TContactListEx::AutoScrollTick() {
+  const int direction = AutoScrollDirection(dragPos_);
+  QScrollBar* bar = verticalScrollBar();
+  const int before = bar->value();
+  if (direction != 0)
+    bar->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+  if (bar->value() == before) {
+    // At the end, or the drag has left the edge.
+    StopAutoScroll();
+    return;
+  }
+  // The pointer stands still over another row now.
+  TrackDropTarget(dragPos_, dragIsOurs_);
+}
+
+void TContactListEx::StopAutoScroll() { scrollTimer_->Stop(); }
+
+void TContactListEx::dragMoveEvent(QDragMoveEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  dragPos_ = pos;
+  dragIsOurs_ = IsOurDrag(event);
+  if (AutoScrollDirection(pos) == 0)
+    StopAutoScroll();
+  else if (!scrollTimer_->IsActive())
+    scrollTimer_->Start(kAutoScrollInterval);
+  const bool ok = TrackDropTarget(pos, dragIsOurs_);
   if (ok) {
     event->setDropAction(Qt::MoveAction);
     event->accept();
@@ -565,12 +664,14 @@ void TContactListEx::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TContactListEx::dragLeaveEvent(QDragLeaveEvent*) {
+  StopAutoScroll();
   dropTarget_ = nullptr;
   viewport()->update();
 }
 
 void TContactListEx::dropEvent(QDropEvent* event) {
   const QPoint pos = event->position().toPoint();
+  StopAutoScroll();
   dropTarget_ = nullptr;
   viewport()->update();
   if (!IsOurDrag(event)) {

@@ -9,10 +9,13 @@
 #include <QTreeView>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "contacts/ContactListOptions.h"
 #include "contacts/ContactNode.h"
+
+class QMimeData;
 
 namespace kestrum {
 
@@ -76,14 +79,18 @@ class TContactListEx : public QTreeView {
   void ShowNonEmptyGroups();
   void PurgeEmptyGroups();
   void ToggleGroup(TContactNodeData* group);
-  // Starts in-place renaming of a group or contact row.
+  // Starts in-place renaming of a group or contact row. A rename box that is destroyed before
+  // editing ends or is cancelled still reports a changed text, but only while its row exists.
   void EditNode(TContactNodeData* node);
 
   // Remembered expansion of a group under one header; false when none is remembered.
   bool GroupInfo(const QString& name, bool online, bool* expanded) const;
 
-  // Drag and drop inside this list.
+  // Drag and drop inside this list. A drag held within autoScrollMargin() of the top or bottom
+  // edge scrolls the list a row per tick of the scroll timer.
   TContactNodeData* DragNode() const { return dragNode_; }
+  // What a drag begun in this list carries: the list and the focused item. The caller owns it.
+  QMimeData* NewDragData() const;
   bool AcceptsDrop(const TContactNodeData* dragged, const TContactNodeData* target, ContactDropMode mode) const;
   void DropNode(TContactNodeData* dragged, TContactNodeData* target, ContactDropMode mode);
   ContactDropMode DropModeAt(const QPoint& viewportPos) const;
@@ -108,6 +115,9 @@ class TContactListEx : public QTreeView {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  void commitData(QWidget* editor) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
   // The rows draw their own marks; the tree's branch arrows stay away.
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
@@ -138,6 +148,23 @@ class TContactListEx : public QTreeView {
   void RefreshTree(TContactNodeData* node);
   bool IsOurDrag(const QDropEvent* event) const;
   TContactNodeData* DropTargetAt(const QPoint& pos) const;
+  // Highlights the row an on-row drop at the point would land on; returns whether a drop there
+  // is accepted.
+  bool TrackDropTarget(const QPoint& pos, bool ourDrag);
+  // -1 near the top edge, 1 near the bottom, else 0.
+  int AutoScrollDirection(const QPoint& pos) const;
+  void AutoScrollTick();
+  void StopAutoScroll();
+  void EditorOpened(QWidget* editor, TContactNodeData* node);
+  void EditorGone(const QObject* editor);
+
+  // The rename under way: what the box showed last, kept for when the box is destroyed.
+  struct EditSession {
+    const QObject* editor = nullptr;
+    NodeMark row;
+    QString text;
+    bool modified = false;
+  };
 
   TContactListOptions options_;
   ContactTreeModel* model_;
@@ -155,6 +182,11 @@ class TContactListEx : public QTreeView {
   bool blinkPhase_ = false;
   TContactNodeData* dragNode_ = nullptr;
   TContactNodeData* dropTarget_ = nullptr;
+  std::unique_ptr<Timer> scrollTimer_;
+  QPoint dragPos_;
+  bool dragIsOurs_ = false;
+  std::optional<EditSession> editing_;
+  bool removingRows_ = false;
 };
 
 }  // namespace kestrum

@@ -1,10 +1,14 @@
 #include "messaging/LinkRules.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -23,6 +27,22 @@ bool IsOpenableLink(const QString& text) {
   return text.size() > 1 && IsOpenableLink(QUrl(text, QUrl::StrictMode));
 }
 
+void ColourAsLink(QTextCharFormat& format) {
+  if (format.hasProperty(QTextFormat::ForegroundBrush)) return;
+  const QColor colour = QGuiApplication::palette().color(QPalette::Link);
+  format.setForeground(colour);
+  format.setProperty(kLinkColourProperty, colour);
+}
+
+void UncolourLink(QTextCharFormat& format) {
+  if (!format.hasProperty(kLinkColourProperty)) return;
+  // A colour given since (by a span inside the link, or the user) is not ours to take off.
+  const bool ours = format.foreground().style() == Qt::SolidPattern &&
+                    format.foreground().color() == format.colorProperty(kLinkColourProperty);
+  format.clearProperty(kLinkColourProperty);
+  if (ours) format.clearForeground();
+}
+
 namespace {
 
 const QRegularExpression& AddressPattern() {
@@ -37,6 +57,27 @@ int TrimmedLength(const QString& match) {
   int length = static_cast<int>(match.size());
   while (length > 0 && QStringLiteral(".,;:!?)]}'").contains(match[length - 1])) --length;
   return length;
+}
+
+// The link colour goes only where the text has no colour of its own, fragment by fragment.
+void ColourFragments(QTextDocument& document, int from, int to) {
+  std::vector<std::pair<int, int>> plain;
+  for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int start = std::max(from, fragment.position());
+      const int end = std::min(to, fragment.position() + fragment.length());
+      if (start < end && !fragment.charFormat().hasProperty(QTextFormat::ForegroundBrush))
+        plain.emplace_back(start, end);
+    }
+  QTextCursor cursor(&document);
+  for (const auto& [start, end] : plain) {
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    QTextCharFormat colour;
+    ColourAsLink(colour);
+    cursor.mergeCharFormat(colour);
+  }
 }
 
 void MarkBlock(QTextDocument& document, const QTextBlock& block) {
@@ -56,6 +97,7 @@ void MarkBlock(QTextDocument& document, const QTextBlock& block) {
     current.clearProperty(QTextFormat::IsAnchor);
     current.clearProperty(QTextFormat::TextUnderlineStyle);
     current.clearProperty(QTextFormat::FontUnderline);
+    UncolourLink(current);
     cursor.setCharFormat(current);
   }
   const QString text = block.text();
@@ -83,6 +125,7 @@ void MarkBlock(QTextDocument& document, const QTextBlock& block) {
     link.setFontUnderline(true);
     link.setProperty(kAutoLinkProperty, true);
     cursor.mergeCharFormat(link);
+    ColourFragments(document, start, start + length);
   }
 }
 

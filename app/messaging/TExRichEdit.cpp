@@ -84,6 +84,7 @@ void TExRichEdit::ContentsChanged(int position, int removed, int added) {
     current.setAnchor(false);
     current.clearProperty(QTextFormat::AnchorHref);
     current.setFontUnderline(false);
+    UncolourLink(current);
     setCurrentCharFormat(current);
   }
 }

@@ -70,41 +70,68 @@ QTextCharFormat TextFormatAfter(QTextCharFormat format) {
     format.clearProperty(QTextFormat::AnchorHref);
     format.clearProperty(QTextFormat::AnchorName);
   }
+  UncolourLink(format);
   return format;
 }
 
 bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
   QXmlStreamReader reader(xhtml);
-  // One format per open element: an end tag goes back to the one below.
+  // One format per open element: an end tag goes back to the one below. Past the deepest
+  // formatting level, elements are only counted: each distinct format costs the document memory
+  // for good, and a stack of a hundred thousand of them is slow to build and to look up.
   std::vector<QTextCharFormat> formats{TextFormatAfter(cursor.charFormat())};
+  std::size_t unformattedDepth = 0;
+  // Text in one format goes in with one insertion, however many elements it was split by.
+  QString pending;
+  const auto flush = [&] {
+    if (pending.isEmpty()) return;
+    cursor.insertText(pending, formats.back());
+    pending.clear();
+  };
   cursor.beginEditBlock();
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement: {
-        QTextCharFormat format = formats.back();
         const QStringView name = reader.name();
+        if (name == u"br") {
+          flush();
+          cursor.insertBlock();
+        }
+        if (formats.size() > kMaxFormattingDepth) {
+          ++unformattedDepth;
+          break;
+        }
+        flush();
+        QTextCharFormat format = formats.back();
         if (name == u"strong") {
           format.setFontWeight(QFont::Bold);
         } else if (name == u"em") {
           format.setFontItalic(true);
         } else if (name == u"span") {
           ApplyStyle(reader.attributes().value(QLatin1String("style")), format);
-        } else if (name == u"br") {
-          cursor.insertBlock();
         } else if (name == u"a") {
           const QString href = reader.attributes().value(QLatin1String("href")).toString().trimmed();
           if (IsOpenableLink(href)) {
             format.setAnchor(true);
             format.setAnchorHref(href);
             format.setFontUnderline(true);
+            ColourAsLink(format);
           }
         }
         formats.push_back(std::move(format));
         break;
       }
       case QXmlStreamReader::EndElement:
-        if (reader.name() == u"p") cursor.insertBlock();
-        if (formats.size() > 1) formats.pop_back();
+        if (reader.name() == u"p") {
+          flush();
+          cursor.insertBlock();
+        }
+        if (unformattedDepth > 0) {
+          --unformattedDepth;
+        } else if (formats.size() > 1) {
+          flush();
+          formats.pop_back();
+        }
         break;
       case QXmlStreamReader::Characters: {
         // Line breaks come only from elements; the parser has already unescaped the text once.
@@ -115,7 +142,7 @@ bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
         text.replace(QChar::ParagraphSeparator, u' ');
         text.replace(QChar::LineSeparator, u' ');
         text.replace(QChar::ObjectReplacementCharacter, u' ');
-        if (!text.isEmpty()) cursor.insertText(text, formats.back());
+        pending += text;
         break;
       }
       case QXmlStreamReader::DTD:
@@ -126,6 +153,7 @@ bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
         break;
     }
   }
+  flush();
   cursor.endEditBlock();
   return !reader.hasError();
 }

@@ -72,6 +72,7 @@ struct RunStyle {
 };
 
 RunStyle StyleOf(QTextCharFormat format, const QFont& base) {
+  UncolourLink(format);  // shown, not chosen by the writer
   if (format.hasProperty(kAutoLinkProperty)) {
     // Links found in the text are shown underlined; the sender did not ask for that.
     format.clearProperty(QTextFormat::TextUnderlineStyle);

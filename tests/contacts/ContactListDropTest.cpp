@@ -1,5 +1,8 @@
 // Drops inside one list: which row may go where, in which of the three positions, and what a
 // drop does.
+#include <QDragMoveEvent>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "ContactListFixture.h"
@@ -107,6 +110,58 @@ TEST_F(ContactListDropTest, GroupsAreReorderedWithinTheirHeader) {
   EXPECT_EQ(groups(), (QStringList{"Away", "Work", "Home"}));
   list_.DropNode(Group(false, "Away"), Group(false, "Home"), ContactDropMode::Below);
   EXPECT_EQ(groups(), (QStringList{"Work", "Home", "Away"}));
+}
+
+// Holding a drag at the top or bottom edge scrolls a row per tick of the scroll timer, and
+// only while the drag stays there.
+TEST_F(ContactListTest, DragHeldAtAnEdgeScrollsTheList) {
+  for (int i = 0; i < 60; ++i) Add("Many", QStringLiteral("c%1@example.org").arg(i, 2, 10, QLatin1Char('0')));
+  list_.resize(200, 150);
+  list_.show();
+  list_.doItemsLayout();
+  QScrollBar* bar = list_.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 3);
+  // The list takes only its own drags; the pointer is where the scrolling looks.
+  const std::unique_ptr<QMimeData> data(list_.NewDragData());
+  auto dragTo = [&](int y) {
+    QDragMoveEvent move(QPoint(50, y), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list_.viewport(), &move);
+  };
+  const int height = list_.viewport()->height();
+  const int margin = list_.autoScrollMargin();
+  QDragEnterEvent enter(QPoint(50, height / 2), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list_.viewport(), &enter);
+
+  dragTo(height / 2);
+  EXPECT_EQ(timers_.FireActive(), 0);
+  EXPECT_EQ(bar->value(), 0);
+
+  dragTo(height - margin / 2);  // at the bottom edge
+  for (int i = 0; i < 3; ++i) timers_.FireActive();
+  EXPECT_EQ(bar->value(), 3);
+
+  dragTo(margin / 2);  // at the top edge: back up, then stop at the first row
+  timers_.FireActive();
+  EXPECT_EQ(bar->value(), 2);
+  for (int i = 0; i < 5; ++i) timers_.FireActive();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(timers_.FireActive(), 0);
+
+  dragTo(height - 1);
+  timers_.FireActive();
+  dragTo(height / 2);  // away from the edge: stops
+  EXPECT_EQ(timers_.FireActive(), 0);
+  EXPECT_EQ(bar->value(), 1);
+
+  dragTo(height - 1);
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(list_.viewport(), &leave);
+  EXPECT_EQ(timers_.FireActive(), 0);
+
+  list_.setAutoScroll(false);
+  dragTo(height - 1);
+  EXPECT_EQ(timers_.FireActive(), 0);
+  EXPECT_EQ(bar->value(), 1);
 }
 
 }  // namespace kestrum::test

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 #include "ContactListFixture.h"
 #include "contacts/ContactListDelegate.h"
 
@@ -190,8 +192,8 @@ TEST_F(ContactListTest, BlinkingRowsAreBlankedEveryOtherTickOfTheTimer) {
   Add("Work", "ann@example.org");
   Add("Work", "bob@example.org");
   list_.SetContactImage("ann@example.org", 2);
-  ASSERT_EQ(timers_.Timers().size(), 1u);
-  FakeTimer& timer = *timers_.Timers().front();
+  ASSERT_FALSE(timers_.Timers().empty());
+  FakeTimer& timer = *timers_.Timers().front();  // the blink timer is the list's first
   EXPECT_FALSE(timer.IsActive());
 
   list_.SetBlinking("ann@example.org", true);
@@ -301,6 +303,80 @@ TEST_F(ContactListTest, RenamingReportsTheTextOnlyWhenItChanged) {
 
   list_.EditNode(list_.OfflineHeader());  // headers are not renamed
   EXPECT_EQ(list_.viewport()->findChild<QLineEdit*>(), nullptr);
+}
+
+// What becomes of a rename under way when its box is destroyed before Enter or Escape.
+TEST_F(ContactListTest, RenameBoxDestroyedMidEditRenamesOnlyARowThatIsStillThere) {
+  struct Case {
+    const char* what;
+    bool type;  // the user changed the text first
+    std::function<void(TContactListEx&, QLineEdit*)> meanwhile;
+    int renames;
+  } cases[] = {
+      {"box destroyed with a changed text", true, [](TContactListEx&, QLineEdit* edit) { delete edit; }, 1},
+      {"box destroyed unchanged", false, [](TContactListEx&, QLineEdit* edit) { delete edit; }, 0},
+      {"row removed, then the same address added again", true,
+       [](TContactListEx& list, QLineEdit*) {
+         list.RemoveContact("ann@example.org");
+         list.AddContact("Work", std::make_shared<ContactItemValue>("ann@example.org", "Ann"));
+       },
+       0},
+      {"group purged", true,
+       [](TContactListEx& list, QLineEdit*) {
+         list.RemoveContact("ann@example.org");
+         list.PurgeEmptyGroups();
+       },
+       0},
+      {"list rebuilt", true, [](TContactListEx& list, QLineEdit*) { list.Reset(); }, 0},
+  };
+  list_.resize(300, 300);
+  list_.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_.Reset();
+    Add("Work", "ann@example.org", "Ann");
+    QSignalSpy renamed(&list_, &TContactListEx::renamed);
+    TContactNodeData* ann = list_.FindContact("ann@example.org");
+    list_.EditNode(ann);
+    auto* edit = list_.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    if (c.type) {
+      QTest::keyClick(edit, Qt::Key_End);
+      QTest::keyClicks(edit, "ie");
+    }
+    c.meanwhile(list_, edit);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list_.viewport()->findChild<QLineEdit*>(), nullptr);
+    ASSERT_EQ(renamed.count(), c.renames);
+    if (c.renames == 1) {
+      EXPECT_EQ(renamed.at(0).at(0).value<TContactNodeData*>(), ann);
+      EXPECT_EQ(renamed.at(0).at(1).toString(), "Annie");
+    }
+    // The list goes on editing as before.
+    list_.EditNode(list_.FindContact("ann@example.org") ? list_.FindContact("ann@example.org") : Group(false, "Work"));
+    if (auto* next = list_.viewport()->findChild<QLineEdit*>()) {
+      QTest::keyClick(next, Qt::Key_Escape);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(renamed.count(), c.renames);
+  }
+}
+
+TEST_F(ContactListTest, ListDestroyedWhileRenamingReportsNothing) {
+  auto list = std::make_unique<TContactListEx>(timers_);
+  list->AddContact("Work", std::make_shared<ContactItemValue>("ann@example.org", "Ann"));
+  list->resize(300, 300);
+  list->show();
+  int renames = 0;
+  QObject::connect(list.get(), &TContactListEx::renamed, [&renames] { ++renames; });
+  list->EditNode(list->FindContact("ann@example.org"));
+  auto* edit = list->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClicks(edit, "Bo");
+  list.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(renames, 0);
 }
 
 TEST_F(ContactListTest, ClicksSelectToggleGroupsRunHandlersAndReportTheRow) {

@@ -63,10 +63,13 @@ TEST_F(RichEditTest, ATypedAddressBecomesALinkAndIsSentAsText) {
   probe.setPosition(5);  // after "see h"
   EXPECT_EQ(probe.charFormat().anchorHref(), "https://example.org/a");
   EXPECT_TRUE(probe.charFormat().fontUnderline());
+  EXPECT_EQ(probe.charFormat().foreground().color(), edit_.palette().color(QPalette::Link));
   probe.setPosition(27);  // after the comma
   EXPECT_FALSE(probe.charFormat().isAnchor());
+  EXPECT_FALSE(probe.charFormat().hasProperty(QTextFormat::ForegroundBrush));
   probe.movePosition(QTextCursor::End);
   EXPECT_FALSE(probe.charFormat().isAnchor()) << "typing on after the address";
+  EXPECT_FALSE(probe.charFormat().hasProperty(QTextFormat::ForegroundBrush));
   EXPECT_EQ(edit_.Xhtml(), "<body>see https://example.org/a, then</body>");
 
   QSignalSpy clicked(&edit_, &TExRichEdit::linkActivated);
@@ -81,6 +84,7 @@ TEST_F(RichEditTest, ATypedAddressBecomesALinkAndIsSentAsText) {
   cursor.removeSelectedText();
   probe.setPosition(5);
   EXPECT_FALSE(probe.charFormat().isAnchor());
+  EXPECT_FALSE(probe.charFormat().hasProperty(QTextFormat::ForegroundBrush)) << "nor its colour";
 }
 
 TEST_F(RichEditTest, FormattedTextComesOutAsXhtml) {

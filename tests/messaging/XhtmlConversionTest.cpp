@@ -1,3 +1,5 @@
+#include <QGuiApplication>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -140,6 +142,24 @@ TEST(XhtmlReader, LinksOnlyToOpenableAddresses) {
   for (int at = 7; at < doc.characterCount() - 1; ++at) EXPECT_FALSE(FormatAt(doc, at).isAnchor()) << at;
 }
 
+TEST(XhtmlReader, LinksShowTheLinkColourButDoNotSendIt) {
+  const QColor link = QGuiApplication::palette().color(QPalette::Link);
+  const ReadResult read = Read(
+      "<body><a href='https://example.org/'>web</a>after<span style='color:#00ff00'><a "
+      "href='https://example.org/'>green</a></span><a href='https://example.org/'><span "
+      "style='color:#ff0000'>red</span></a></body>");
+  const QTextDocument& doc = *read.document;
+  ASSERT_EQ(doc.toPlainText(), "webaftergreenred");
+  EXPECT_EQ(FormatAt(doc, 0).foreground().color(), link);
+  EXPECT_FALSE(FormatAt(doc, 3).hasProperty(QTextFormat::ForegroundBrush)) << "the colour ends with the link";
+  EXPECT_EQ(FormatAt(doc, 8).foreground().color(), QColor(0, 255, 0)) << "the sender's colour stays";
+  EXPECT_EQ(FormatAt(doc, 13).foreground().color(), QColor(255, 0, 0));
+  const QString written = DocumentToXhtml(doc);
+  EXPECT_FALSE(written.contains(link.name())) << written.toStdString();
+  EXPECT_TRUE(written.contains("color:#00ff00")) << written.toStdString();
+  EXPECT_TRUE(written.contains("color:#ff0000")) << written.toStdString();
+}
+
 TEST(XhtmlReader, FaultsKeepWhatCameBefore) {
   struct Fault {
     QString xhtml;
@@ -179,6 +199,29 @@ TEST(XhtmlReader, DeepNestingIsReadWithoutRecursion) {
   EXPECT_EQ(
       DocumentToXhtml(*read.document),
       R"(<body><strong><span style="font-family:DejaVu Sans;font-size:10pt;color:#00ff00"><strong>deep</strong></span></strong>after</body>)");
+}
+
+TEST(XhtmlReader, FormattingStopsAtTheDeepestLevelButTextAndBreaksGoOn) {
+  // With the body, the em is the deepest element that still formats.
+  QString xhtml = "<body>";
+  for (std::size_t i = 2; i < kMaxFormattingDepth; ++i) xhtml += "<span>";
+  xhtml += "<em>in<strong>out<br/>next<a href='https://example.org/'>link</a></strong>tail</em>";
+  for (std::size_t i = 2; i < kMaxFormattingDepth; ++i) xhtml += "</span>";
+  xhtml += "<strong>bold</strong></body>";
+  const ReadResult read = Read(xhtml);
+  const QTextDocument& doc = *read.document;
+  EXPECT_TRUE(read.wellFormed);
+  EXPECT_EQ(doc.toPlainText(), "inout\nnextlinktailbold");
+  EXPECT_EQ(doc.blockCount(), 2);
+  // The last level that formats still does; the one below it is counted, not applied.
+  EXPECT_TRUE(FormatAt(doc, 0).fontItalic());
+  EXPECT_TRUE(FormatAt(doc, 2).fontItalic());
+  EXPECT_NE(FormatAt(doc, 2).fontWeight(), QFont::Bold);
+  EXPECT_FALSE(FormatAt(doc, 10).isAnchor());
+  EXPECT_TRUE(FormatAt(doc, 14).fontItalic());
+  // Every end tag past the deepest level is matched, so the text after the spans is bold only.
+  EXPECT_EQ(FormatAt(doc, 18).fontWeight(), QFont::Bold);
+  EXPECT_FALSE(FormatAt(doc, 18).fontItalic());
 }
 
 TEST(XhtmlWriter, FormattingTurnedOffInsideASpanIsNotCarriedOn) {

@@ -56,8 +56,11 @@ testing::AssertionResult MatchesReferenceImage(const QImage& image, const QStrin
 
 QFont PackagedFont(int pixelSize) {
   static const bool loaded = [] {
+    // Italics from the real oblique faces (fonts-dejavu-extra), not slanted by the renderer.
     for (const char* file :
-         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"})
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
+          "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf"})
       QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     return true;
   }();
