@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kKeepAliveInterval = 60000ms;
 constexpr auto kReconnectInterval = 10000ms;
-constexpr auto kAnnounceDelay = 10000ms;
 constexpr auto kNetworkSettleDelay = 1000ms;
 
 const QString kAuthStep = QStringLiteral("Kestrum.Jabber.Auth");
@@ -429,7 +428,6 @@ void MainController::OnConnectStepStart(const QString& stepId) {
     Notice(LocalizedText(QStringLiteral("SRetrievingServices")), NoticeColour::Blue,
            QStringLiteral("Kestrum.Icon.Services"));
   } else if (stepId == kRosterStep) {
-    windows_.view.ClearContactLists();
     Notice(LocalizedText(QStringLiteral("SRetrievingRoster")), NoticeColour::Blue,
            QStringLiteral("Kestrum.Icon.Roster"));
   }
@@ -466,8 +464,6 @@ void MainController::OnConnectProcedureComplete() {
   settings_.GetDefaultStatusText(kAvailable, statusText_);
   SendPresence();
   ShowStatus();
-  announceTimer_ = MakeTimer(true, [this] { announce_ = true; });
-  announceTimer_->Start(kAnnounceDelay);
   RequestOwnProfile();
   if (const auto profile = settings_.currentProfile; profile && !settings_.FindProfile(profile->name))
     settings_.profiles.push_back(profile);
@@ -479,10 +475,7 @@ void MainController::ResetConnection() {
   if (const auto& profile = settings_.currentProfile; profile && !profile->savePassword) profile->password.clear();
   statusCode_ = kOffline;
   statusText_.clear();
-  windows_.view.ClearContactLists();
   ShowStatus();
-  announce_ = false;
-  announceTimer_.reset();
   keepAlive_->Stop();
   rosterExchange_.clear();
   connecting_ = false;

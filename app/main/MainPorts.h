@@ -69,7 +69,6 @@ class MainView {
   virtual void SetCaption(const QString& caption) = 0;
   // statusCode: 0 offline, 1 available ... 6 invisible.
   virtual void ShowStatus(int statusCode, const QString& statusText) = 0;
-  virtual void ClearContactLists() = 0;
   virtual void ShowMainWindow() = 0;
   // Closing the window without quitting: to the tray where there is one, else minimised.
   virtual void CloseToBackground() = 0;

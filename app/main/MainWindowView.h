@@ -33,7 +33,6 @@ class MainWindowView final : public MainView, public TraySurface {
   // MainView
   void SetCaption(const QString& caption) override;
   void ShowStatus(int statusCode, const QString& statusText) override;
-  void ClearContactLists() override {}
   void ShowMainWindow() override;
   void CloseToBackground() override;
   void SetXmlConsoleVisible(bool visible) override;

@@ -4,7 +4,10 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include "main/MainPorts.h"
+#include "ports/ProgramPorts.h"
 
 class QWidget;
 
@@ -24,6 +27,32 @@ class NoPendingEvents final : public PendingEvents {
   int Count() const override { return 0; }
   QString FirstIconId() const override { return {}; }
   void OpenFirst() override {}
+};
+
+// No event queue yet: nothing waits, nothing opens.
+class NoEventQueue final : public EventQueueView {
+ public:
+  bool HasWaiting() const override { return false; }
+  QString FirstWaitingTypeFrom(const QString&) const override { return {}; }
+  int CountWaitingFrom(const QString&, const QString&) const override { return 0; }
+  bool OpenFirstFrom(const QString&) override { return false; }
+  void SendEvent(const QString&, const QString&) override {}
+};
+
+// The user's status as the main controller keeps it; directed presences are not sent until
+// the status part exists.
+class NoDirectedPresence final : public UserStatusPort {
+ public:
+  NoDirectedPresence(std::function<int()> code, std::function<QString()> text)
+      : code_(std::move(code)), text_(std::move(text)) {}
+  int StatusCode() const override { return code_ ? code_() : 0; }
+  QString StatusText() const override { return text_ ? text_() : QString(); }
+  void ShowStatus() override {}
+  void SendDirectedPresence(const QString&, bool, PresenceKind, const QString&, int) override {}
+
+ private:
+  std::function<int()> code_;
+  std::function<QString()> text_;
 };
 
 }  // namespace kestrum

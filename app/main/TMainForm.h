@@ -33,6 +33,9 @@ class TMainForm final : public TLocalForm {
   QTreeView* SystemList() const;
 
   void ShowStatus(const QIcon& icon, const QString& text);
+  // The live contact lists take the places of the designed ones (which the form then deletes)
+  // and keep their object and accessible names. The form owns them.
+  void InstallContactLists(QTreeView* contacts, QTreeView* system);
   // From now on closing really closes (the program is ending).
   void SetQuitting() { quitting_ = true; }
 
@@ -49,6 +52,8 @@ class TMainForm final : public TLocalForm {
  private:
   std::unique_ptr<Ui::TMainForm> ui_;
   bool quitting_ = false;
+  QTreeView* contacts_ = nullptr;
+  QTreeView* system_ = nullptr;
 };
 
 }  // namespace kestrum

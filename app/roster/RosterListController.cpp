@@ -140,6 +140,8 @@ QString RosterListController::DisplayName(const QString& bareJid) const {
   return bareJid;
 }
 
+QStringList RosterListController::ContactGroupNames() const { return parts_.contacts.GroupNames(); }
+
 // A row keeps showing the roster's own item, also when a push brought a new object for it.
 void RosterListController::Bind(TContactListEx& list, const QString& bareJid, IJabberRosterItem* item) {
   TContactNodeData* node = list.FindContact(bareJid);

@@ -101,6 +101,7 @@ class RosterListController final : public QObject,
   void PressedIn(TContactListEx& list);
 
   QString DisplayName(const QString& bareJid) const;
+  QStringList ContactGroupNames() const;
 
  private:
   struct NoticeTimer;

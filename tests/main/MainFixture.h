@@ -46,7 +46,6 @@ class FakeView final : public MainView {
   QString caption;
   std::vector<std::pair<int, QString>> statuses;
   QStringList trace;
-  int clearedLists = 0;
   int shown = 0;
   int toBackground = 0;
   int quits = 0;
@@ -57,7 +56,6 @@ class FakeView final : public MainView {
 
   void SetCaption(const QString& c) override { caption = c; }
   void ShowStatus(int code, const QString& text) override { statuses.emplace_back(code, text); }
-  void ClearContactLists() override { ++clearedLists; }
   void ShowMainWindow() override { ++shown; }
   void CloseToBackground() override { ++toBackground; }
   void SetXmlConsoleVisible(bool visible) override { consoleVisible = visible; }
