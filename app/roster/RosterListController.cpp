@@ -277,8 +277,8 @@ void RosterListController::Presence(IJabberPresence* presence) {
       if (user || !item)
         contacts.SetContactImage(bare, Icon(QStringLiteral("Kestrum.Icon.Online"), full));
       else
-        parts_.system.SetContactImage(
-            bare, parts_.icons.ServiceImageIndex(Read(item.Get(), &IJabberObject::get_SubType)));
+        parts_.system.SetContactImage(bare,
+                                      parts_.icons.ServiceImageIndex(Read(item.Get(), &IJabberObject::get_SubType)));
     } else {
       const char* icon = show == stChat   ? "Kestrum.Icon.Chat"
                          : show == stAway ? "Kestrum.Icon.Away"
@@ -303,9 +303,10 @@ void RosterListController::Presence(IJabberPresence* presence) {
 }
 
 void RosterListController::AnnounceOnline(const QString& fullJid, const QString& bareJid) {
-  auto entry = parts_.notices.Add(LocalizedFormat(QStringLiteral("SContactOnline"), {DisplayName(bareJid)}),
-                                  kNoticeProgress, QStringLiteral("Kestrum.Icon.Online"), fullJid,
-                                  [this, fullJid](const NotifyEntry&) { parts_.events.SendEvent(kMessageType, fullJid); });
+  auto entry =
+      parts_.notices.Add(LocalizedFormat(QStringLiteral("SContactOnline"), {DisplayName(bareJid)}), kNoticeProgress,
+                         QStringLiteral("Kestrum.Icon.Online"), fullJid,
+                         [this, fullJid](const NotifyEntry&) { parts_.events.SendEvent(kMessageType, fullJid); });
   StartNoticeTimer(bareJid, entry, true);
   if (parts_.settings.IsPopupEvent(QStringLiteral("%Contacts Online%")) && announce_) parts_.notices.PopUp();
   parts_.contacts.SetBlinking(bareJid, true);
@@ -314,9 +315,9 @@ void RosterListController::AnnounceOnline(const QString& fullJid, const QString&
 
 void RosterListController::AnnounceOffline(const QString& fullJid, const QString& bareJid) {
   // A click only closes the window; the entry counts as one to act on until it greys out.
-  auto entry = parts_.notices.Add(LocalizedFormat(QStringLiteral("SContactOffline"), {DisplayName(bareJid)}),
-                                  kNoticeProgress, QStringLiteral("Kestrum.Icon.Offline"), fullJid,
-                                  [](const NotifyEntry&) {});
+  auto entry =
+      parts_.notices.Add(LocalizedFormat(QStringLiteral("SContactOffline"), {DisplayName(bareJid)}), kNoticeProgress,
+                         QStringLiteral("Kestrum.Icon.Offline"), fullJid, [](const NotifyEntry&) {});
   StartNoticeTimer(bareJid, entry, false);
   if (parts_.settings.IsPopupEvent(QStringLiteral("%Contacts Offline%"))) parts_.notices.PopUp();
 }
@@ -347,7 +348,8 @@ void RosterListController::NoticeExpired(NoticeTimer* notice) {
   if (it == noticeTimers_.end()) return;
   std::shared_ptr<NoticeTimer> done(std::move(*it));
   noticeTimers_.erase(it);
-  QMetaObject::invokeMethod(this, [done] {}, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [done] {}, Qt::QueuedConnection);
 }
 
 void RosterListController::UpdateItemInfo(TContactNodeData* node) {
@@ -411,7 +413,8 @@ void RosterListController::AddNotInList(const QString& jid) {
   kapi::Check(item->put_ItemType(ritTemp));
   auto address = MakeJID(jid);
   kapi::Check(item->put_JID(address.Get()));
-  kapi::Write(static_cast<IJabberObject*>(item.Get()), &IJabberObject::put_Name, kapi::Read(address.Get(), &IJID::get_Base));
+  kapi::Write(static_cast<IJabberObject*>(item.Get()), &IJabberObject::put_Name,
+              kapi::Read(address.Get(), &IJID::get_Base));
   if (auto presence = kapi::ReadRef(item.Get(), &IJabberRosterItem::get_Presence))
     kapi::Check(presence->put_FromJID(MakeJID(jid).Get()));
   parts_.system.AddContact(Text("SNotInList"), std::make_shared<RosterContactItem>(item));
@@ -459,8 +462,7 @@ void RosterListController::DoubleClicked(TContactNodeData* node) {
 
 // The roster set carries the change; the item itself keeps its values until the server's push
 // brings them, so the lists never show what the server refused.
-void RosterListController::SendItem(IJabberRosterItem* item,
-                                    const std::function<void(IJabberRosterItem*)>& change) {
+void RosterListController::SendItem(IJabberRosterItem* item, const std::function<void(IJabberRosterItem*)>& change) {
   const QString name = NameOf(item);
   const QString group = Read(item, &IJabberRosterItem::get_Group);
   const QString ask = Read(item, &IJabberRosterItem::get_Ask);
@@ -492,7 +494,8 @@ void RosterListController::Rename(TContactNodeData* node, const QString& text) {
       kapi::ComPtr<IJabberRosterItem> item;
       kapi::Check(roster->get_Items(i, item.Out()));
       if (item && Read(item.Get(), &IJabberRosterItem::get_Group) == old)
-        SendItem(item.Get(), [&](IJabberRosterItem* it) { kapi::Write(it, &IJabberRosterItem::put_Group, kapi::View(name)); });
+        SendItem(item.Get(),
+                 [&](IJabberRosterItem* it) { kapi::Write(it, &IJabberRosterItem::put_Group, kapi::View(name)); });
     }
     parts_.contacts.RenameGroup(old, name);
     return;
@@ -512,9 +515,8 @@ void RosterListController::MoveToGroup(IJabberRosterItem* item, const QString& g
 void RosterListController::AskNewGroup(IJabberRosterItem* item) {
   if (!item) return;
   kapi::ComPtr<IJabberRosterItem> held(item);
-  parts_.dialogs.AskGroup(parts_.contacts.GroupNames(), [this, held](const QString& group) {
-    MoveToGroup(held.Get(), RoundTrip(group.trimmed()));
-  });
+  parts_.dialogs.AskGroup(parts_.contacts.GroupNames(),
+                          [this, held](const QString& group) { MoveToGroup(held.Get(), RoundTrip(group.trimmed())); });
 }
 
 void RosterListController::Delete(IJabberRosterItem* item) {
@@ -736,7 +738,8 @@ MenuEntries RosterListController::ContactMenu(IJabberRosterItem* item) {
   };
 
   if (user) AddSendEntries(menu, item, jid);
-  menu.push_back(MenuEntry::Separator(user ? MenuText("SUserInfo", "User Info") : MenuText("SServerInfo", "Server Info")));
+  menu.push_back(
+      MenuEntry::Separator(user ? MenuText("SUserInfo", "User Info") : MenuText("SServerInfo", "Server Info")));
   // The profile, history, status-message, local-time and server-info windows are not built
   // yet: their entries show, disabled.
   if (user) {
@@ -799,7 +802,8 @@ MenuEntries RosterListController::GroupMenu(TContactListEx& list, TContactNodeDa
     if (TContactNodeData* row = list.FindChild(header, caption)) list.EditNode(row);
   };
   menu.push_back(std::move(rename));
-  for (const auto& [key, english] : {std::pair{"SDelete", "Delete"}, std::pair{"SSendMessageToAll", "Send Message To All"}}) {
+  for (const auto& [key, english] :
+       {std::pair{"SDelete", "Delete"}, std::pair{"SSendMessageToAll", "Send Message To All"}}) {
     MenuEntry entry;
     entry.text = MenuText(key, english);
     entry.enabled = false;

@@ -37,7 +37,8 @@ void Connect(RosterListController& controller, TContactListEx& list, const TIcon
                    [&controller](std::shared_ptr<ContactItem> item, const QString& group) {
                      controller.MoveToGroup(RosterItemOf(item.get()), group);
                    });
-  QObject::connect(&list, &QAbstractItemView::pressed, &controller, [&controller, &list] { controller.PressedIn(list); });
+  QObject::connect(&list, &QAbstractItemView::pressed, &controller,
+                   [&controller, &list] { controller.PressedIn(list); });
 }
 
 }  // namespace
@@ -52,9 +53,8 @@ void OpenAddContact(RosterListController& controller, const TIconSetManager& ico
   auto* form = new TAddContactForm(controller.Gateways(), controller.ContactGroupNames(), &icons, parent);
   form->setWindowFlag(Qt::Dialog);
   QObject::connect(form, &TAddContactForm::addRequested, &controller,
-                   [&controller](const QString& id, const QString& gateway, const QString& group, const QString& reason) {
-                     controller.AddContact(id, gateway, group, reason);
-                   });
+                   [&controller](const QString& id, const QString& gateway, const QString& group,
+                                 const QString& reason) { controller.AddContact(id, gateway, group, reason); });
   form->show();
 }
 

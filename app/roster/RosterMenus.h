@@ -14,9 +14,9 @@ struct MenuEntry {
   enum class Kind { Action, TitledSeparator, Separator, Submenu };
   Kind kind = Kind::Action;
   QString text;
-  QString iconId;        // an icon of the icon set, looked up with jid; empty for none
-  int imageIndex = -1;   // or an image-list entry (event types, "Move to Group")
-  QString jid;           // for the icon lookup
+  QString iconId;          // an icon of the icon set, looked up with jid; empty for none
+  int imageIndex = -1;     // or an image-list entry (event types, "Move to Group")
+  QString jid;             // for the icon lookup
   bool isDefault = false;  // shown bold
   bool enabled = true;
   std::function<void()> run;

@@ -44,7 +44,8 @@ TfrmContactPicker::TfrmContactPicker(const QString& instruction, Items items, st
   auto* cancel = new QPushButton(tr("Cancel"), this);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   ok_->setObjectName(QStringLiteral("btnOk"));
-  for (QPushButton* button : {all, none, cancel, ok_}) button->setAccessibleName(button->text().remove(QLatin1Char('&')));
+  for (QPushButton* button : {all, none, cancel, ok_})
+    button->setAccessibleName(button->text().remove(QLatin1Char('&')));
   auto* row = new QHBoxLayout;
   row->addWidget(all);
   row->addWidget(none);
@@ -77,7 +78,8 @@ void TfrmContactPicker::Finish(bool accepted) {
   Items chosen;
   if (accepted)
     for (int i = 0; i < list_->count(); ++i)
-      if (list_->item(i)->checkState() == Qt::Checked) chosen.push_back(items_[list_->item(i)->data(Qt::UserRole).toInt()]);
+      if (list_->item(i)->checkState() == Qt::Checked)
+        chosen.push_back(items_[list_->item(i)->data(Qt::UserRole).toInt()]);
   if (auto done = std::exchange(done_, nullptr)) done(chosen);
   close();
 }

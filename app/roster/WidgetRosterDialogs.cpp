@@ -21,8 +21,8 @@ void WidgetRosterDialogs::AskYesNo(const QString& text, std::function<void(bool 
 }
 
 void WidgetRosterDialogs::Inform(const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                              parent_);
+  auto* box =
+      new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent_);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setTextFormat(Qt::PlainText);
   box->open();
@@ -31,9 +31,8 @@ void WidgetRosterDialogs::Inform(const QString& text) {
 void WidgetRosterDialogs::AskGroup(const QStringList& groups, std::function<void(const QString& group)> done) {
   auto* form = new TMoveToGroupForm(groups, parent_);
   form->setWindowFlag(Qt::Dialog);
-  QObject::connect(form, &TMoveToGroupForm::groupChosen, form, [done = std::move(done)](const QString& group) {
-    done(group);
-  });
+  QObject::connect(form, &TMoveToGroupForm::groupChosen, form,
+                   [done = std::move(done)](const QString& group) { done(group); });
   form->show();
 }
 
