@@ -39,6 +39,9 @@ TAddContactForm::TAddContactForm(const std::vector<std::pair<QString, QString>>&
   if (!groups.isEmpty()) groups_->setCurrentIndex(0);
   reason_->setObjectName(QStringLiteral("memReason"));
   reason_->setAccessibleName(tr("Reason"));
+  reason_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  reason_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  reason_->setFixedHeight(72);
   reason_->setPlainText(LocalizedText(QStringLiteral("SNormalSubReqMsg")));
   add_->setObjectName(QStringLiteral("btnAdd"));
   add_->setAccessibleName(tr("Add"));
