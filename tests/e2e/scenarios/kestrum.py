@@ -242,7 +242,7 @@ def contacts_follow_roster_and_presence(ctx):
     contacts = ui.find(window, name=names.CONTACT_LIST)
     ui.find(contacts, name=names.DEMO_GROUP, timeout=30)
     ui.wait_for(lambda: _row_state(contacts, names.DEMO_CONTACT) == "Online", 30, "Alice online")
-    ctx.screenshot("online")
+    ctx.screenshot("-online")
 
     sessions = server.session_of("alice")
     assert sessions, server.sessions()
@@ -253,14 +253,28 @@ def contacts_follow_roster_and_presence(ctx):
     ui.wait_for(lambda: _row_state(contacts, names.DEMO_CONTACT) == "Online", 40, "Alice back online")
 
     new_name = "renamed" + secrets.token_hex(2)
-    ui.mouse_click(_row(contacts, names.DEMO_CONTACT))
-    settle(0.5)
-    ui.press_keys(KEY_F2)
-    # The row's editor is not in the accessibility tree; it opens with the name selected and
-    # keeps the keyboard, so typing replaces the name.
-    settle(1)
-    ui.press_keys(*[ord(c) for c in new_name], ui.KEY_RETURN, pause=0.2)
-    ui.wait_for(lambda: new_name in server.ctl("get_roster", server.user, server.host), 20,
-                "the new name in the server's roster")
-    _row(contacts, new_name)
-    ctx.screenshot()
+    try:
+        # The row's editor is not in the accessibility tree; it opens with the name selected and
+        # keeps the keyboard, so typing replaces the name. Synthetic keys get lost now and then
+        # on a busy machine: the edit is tried again from the start.
+        def renamed_on_server():
+            return new_name in server.ctl("get_roster", server.user, server.host)
+
+        for _attempt in range(3):
+            ui.mouse_click(_row(contacts, names.DEMO_CONTACT))
+            settle(0.5)
+            ui.press_keys(KEY_F2)
+            settle(1)
+            ui.press_keys(*[ord(c) for c in new_name], ui.KEY_RETURN, pause=0.2)
+            try:
+                ui.wait_for(renamed_on_server, 10, "the new name in the server's roster")
+                break
+            except ui.NotFound:
+                ui.press_keys(0xff1b)  # Escape, should the editor still be open
+        assert renamed_on_server(), server.ctl("get_roster", server.user, server.host)
+        _row(contacts, new_name)
+        ctx.screenshot()
+    finally:
+        # The demo roster as the other scenarios know it.
+        server.ctl("add_rosteritem", server.user, server.host, "alice", server.host, names.DEMO_CONTACT,
+                   names.DEMO_GROUP, "both")
