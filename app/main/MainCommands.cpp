@@ -23,6 +23,7 @@ void ConnectMainCommands(const TMainMenus& menus, MainCommandHandlers handlers) 
   }
   OnExecute(menus.Disconnect, std::move(handlers.disconnect));
   OnExecute(menus.ChangeProfile, std::move(handlers.changeProfile));
+  OnExecute(menus.AddContact, std::move(handlers.addContact));
   OnExecute(menus.ShowXMLConsole, std::move(handlers.toggleXmlConsole));
   OnExecute(menus.About, std::move(handlers.about));
   OnExecute(menus.GoToSite, std::move(handlers.goToSite));

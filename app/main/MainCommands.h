@@ -15,6 +15,7 @@ struct MainCommandHandlers {
   std::function<void(int statusCode)> chooseStatus;
   std::function<void()> disconnect;
   std::function<void()> changeProfile;
+  std::function<void()> addContact;
   // Shows a hidden console and hides a shown one.
   std::function<void()> toggleXmlConsole;
   std::function<void()> about;

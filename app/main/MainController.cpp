@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kKeepAliveInterval = 60000ms;
 constexpr auto kReconnectInterval = 10000ms;
-constexpr auto kAnnounceDelay = 10000ms;
 constexpr auto kNetworkSettleDelay = 1000ms;
 
 const QString kAuthStep = QStringLiteral("Kestrum.Jabber.Auth");
@@ -383,7 +382,6 @@ void MainController::OnConnectStepStart(const QString& stepId) {
     Notice(LocalizedText(QStringLiteral("SRetrievingServices")), NoticeColour::Blue,
            QStringLiteral("Kestrum.Icon.Services"));
   } else if (stepId == kRosterStep) {
-    windows_.view.ClearContactLists();
     Notice(LocalizedText(QStringLiteral("SRetrievingRoster")), NoticeColour::Blue,
            QStringLiteral("Kestrum.Icon.Roster"));
   }
@@ -417,8 +415,6 @@ void MainController::OnConnect() {
 void MainController::OnConnectProcedureComplete() {
   windows_.notices.Hide();
   // The status part announces the user's presence as an observer below.
-  announceTimer_ = MakeTimer(true, [this] { announce_ = true; });
-  announceTimer_->Start(kAnnounceDelay);
   RequestOwnProfile();
   if (const auto profile = settings_.currentProfile; profile && !settings_.FindProfile(profile->name))
     settings_.profiles.push_back(profile);
@@ -428,11 +424,8 @@ void MainController::OnConnectProcedureComplete() {
 
 void MainController::ResetConnection() {
   if (const auto& profile = settings_.currentProfile; profile && !profile->savePassword) profile->password.clear();
-  windows_.view.ClearContactLists();
   // The status part goes offline and shows it as an observer below.
   if (!status_) ShowStatus();
-  announce_ = false;
-  announceTimer_.reset();
   keepAlive_->Stop();
   rosterExchange_.clear();
   connecting_ = false;

@@ -145,7 +145,6 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   bool forceLoginDialog_ = false;
   bool disconnectRequested_ = false;
   bool registering_ = false;
-  bool announce_ = false;
   bool idleQueued_ = false;
   bool online_ = false;
   bool networkKnown_ = false;
@@ -154,7 +153,6 @@ class MainController : public QObject, public JabberEventSink, public MainContro
 
   std::unique_ptr<Timer> keepAlive_;
   std::unique_ptr<Timer> reconnect_;
-  std::unique_ptr<Timer> announceTimer_;
   std::unique_ptr<Timer> netDetect_;
 };
 

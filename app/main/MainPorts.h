@@ -67,7 +67,6 @@ class MainView {
  public:
   virtual ~MainView() = default;
   virtual void SetCaption(const QString& caption) = 0;
-  virtual void ClearContactLists() = 0;
   virtual void ShowMainWindow() = 0;
   // Closing the window without quitting: to the tray where there is one, else minimised.
   virtual void CloseToBackground() = 0;

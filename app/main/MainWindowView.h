@@ -33,7 +33,6 @@ class MainWindowView final : public MainView, public TraySurface, public StatusV
 
   // MainView
   void SetCaption(const QString& caption) override;
-  void ClearContactLists() override {}
   void ShowMainWindow() override;
   void CloseToBackground() override;
   void SetXmlConsoleVisible(bool visible) override;

@@ -4,7 +4,10 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include "main/MainPorts.h"
+#include "ports/ProgramPorts.h"
 
 class QWidget;
 
@@ -24,6 +27,16 @@ class NoPendingEvents final : public PendingEvents {
   int Count() const override { return 0; }
   QString FirstIconId() const override { return {}; }
   void OpenFirst() override {}
+};
+
+// No event queue yet: nothing waits, nothing opens.
+class NoEventQueue final : public EventQueueView {
+ public:
+  bool HasWaiting() const override { return false; }
+  QString FirstWaitingTypeFrom(const QString&) const override { return {}; }
+  int CountWaitingFrom(const QString&, const QString&) const override { return 0; }
+  bool OpenFirstFrom(const QString&) override { return false; }
+  void SendEvent(const QString&, const QString&) override {}
 };
 
 }  // namespace kestrum

@@ -20,6 +20,7 @@
 #include "commands/MainMenus.h"
 #include "commands/ProgramHotKeys.h"
 #include "commands/TActionList.h"
+#include "contacts/TContactListEx.h"
 #include "core/Localization.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
@@ -55,6 +56,10 @@
 #include "status/StatusMenu.h"
 #include "status/StatusWindows.h"
 #include "status/X11IdleSource.h"
+#include "roster/NotifyWindowPresenceNotices.h"
+#include "roster/RosterListController.h"
+#include "roster/RosterListWiring.h"
+#include "roster/WidgetRosterDialogs.h"
 #include "widgets/WindowFactory.h"
 #include "widgets/WindowGeometryStore.h"
 
@@ -131,6 +136,12 @@ struct Program {
   std::unique_ptr<StatusController> status;
   std::unique_ptr<MainController> controller;
   std::unique_ptr<StatusWindows> statusWindows;
+  TContactListEx* contactList = nullptr;  // the form's
+  TContactListEx* systemList = nullptr;   // the form's
+  NoEventQueue eventQueue;
+  std::unique_ptr<NotifyWindowPresenceNotices> presenceNotices;
+  std::unique_ptr<WidgetRosterDialogs> rosterDialogs;
+  std::unique_ptr<RosterListController> roster;
   // Gone before the main controller: a registration under way lets go of it on the way out.
   std::unique_ptr<AccountWizardWindow> wizard;
   std::unique_ptr<EventStore> eventStore;
@@ -175,6 +186,7 @@ void BindCommands(Program& p) {
   handlers.chooseStatus = [&p](int code) { p.status->ChooseStatus(code); };
   handlers.disconnect = [&c] { c.Disconnect(); };
   handlers.changeProfile = [&c] { c.ChangeProfile(); };
+  handlers.addContact = [&p] { OpenAddContact(*p.roster, p.icons, p.form.get()); };
   handlers.toggleXmlConsole = [&p, &c] { c.SetXmlConsoleVisible(!p.settings->showDebugWin); };
   handlers.about = [&p] { ShowAboutWindow(*p.services, &p.geometry, p.form.get()); };
   handlers.goToSite = [&p] {
@@ -190,6 +202,35 @@ void SetStatusPictures(Program& p) {
   for (TKestrumAction* status : p.mainMenus.Status)
     status->setIcon(p.icons.Icon(status::IconId(status->data().toInt())));
   p.mainMenus.Disconnect->setIcon(p.icons.Icon(status::IconId(status::kOffline)));
+}
+
+// The two lists with the icon set's group images; the system list has one header.
+void CreateContactLists(Program& p) {
+  auto look = [&p](TContactListOptions options) {
+    options.openGroupImage = p.icons.ImageIndex(QStringLiteral("groupopen"));
+    options.closedGroupImage = p.icons.ImageIndex(QStringLiteral("groupclosed"));
+    return options;
+  };
+  p.contactList = new TContactListEx(p.timers);
+  p.systemList = new TContactListEx(p.timers);
+  p.contactList->SetOptions(look(TContactListOptions()));
+  p.systemList->SetOptions(look(TContactListOptions::SystemList()));
+  p.contactList->Reset();
+  p.systemList->Reset();
+  p.form->InstallContactLists(p.contactList, p.systemList);
+}
+
+void WireContactLists(Program& p) {
+  p.presenceNotices = std::make_unique<NotifyWindowPresenceNotices>(*p.notifyWindow, p.icons);
+  p.rosterDialogs = std::make_unique<WidgetRosterDialogs>(p.form.get());
+  p.roster = std::make_unique<RosterListController>(
+      p.services.Get(), p.engine,
+      RosterListController::Parts{*p.contactList, *p.systemList, *p.settings, p.timers, p.icons, *p.presenceNotices,
+                                  *p.rosterDialogs, p.eventQueue, *p.status,
+                                  [&p](const QString& soundId) { p.sounds->Play(soundId); }});
+  ConnectContactLists(*p.roster, *p.contactList, *p.systemList, p.icons);
+  p.controller->AddObserver(p.roster.get());
+  p.services->SetSelectedContactSource(p.roster.get());
 }
 
 // Keeps a window that would stick out at the right where it can be seen.
@@ -270,6 +311,7 @@ int Run(KestrumApplication& app) {
   p.services->SetMenus(p.menus.Get());
   p.form = std::make_unique<TMainForm>(&p.geometry);
   p.console = std::make_unique<TXMLConsoleForm>(&p.geometry);
+  CreateContactLists(p);
   p.mainMenus = BuildMainMenus(p.actions, *p.menus, nullptr, p.form.get(), appName, MainMenuTitle(appName));
   p.statusMenu = std::make_unique<QMenu>(p.form.get());
   p.statusMenu->setObjectName(QStringLiteral("statusMenu"));
@@ -293,8 +335,6 @@ int Run(KestrumApplication& app) {
   p.notices = std::make_unique<NotifyWindowNotices>(*p.notifyWindow);
   p.popups = std::make_unique<NotifyWindowPopups>(*p.notifyWindow);
   p.services->SetPopupSink(p.popups.get());
-  // No contact lists yet: a selected-item lookup answers nil.
-  p.services->SetSelectedContactSource(nullptr);
 
   p.tray = std::make_unique<QSystemTrayIcon>();
   p.tray->setContextMenu(p.mainMenus.Main);
@@ -336,6 +376,7 @@ int Run(KestrumApplication& app) {
   auto* statusMenu = new StatusMenu(*p.statusMenu, *p.status);
   statusMenu->onEditText = [&p] { p.statusWindows->ChangeStatusText(); };
   QObject::connect(p.form.get(), &TMainForm::resized, p.form.get(), [&p] { p.view->ShowStatusAgain(); });
+  WireContactLists(p);
   p.controller->Start();
   p.view->onConsoleVisibility = [&p](bool visible) { p.mainMenus.ShowXMLConsole->setChecked(visible); };
   InstallHotKeyFacility(

@@ -17,8 +17,24 @@ TMainForm::~TMainForm() = default;
 
 QToolButton* TMainForm::MenuButton() const { return ui_->btnMenu; }
 QToolButton* TMainForm::StatusButton() const { return ui_->btnStatus; }
-QTreeView* TMainForm::ContactList() const { return ui_->lstContacts; }
-QTreeView* TMainForm::SystemList() const { return ui_->lstSystem; }
+QTreeView* TMainForm::ContactList() const { return contacts_ ? contacts_ : ui_->lstContacts; }
+QTreeView* TMainForm::SystemList() const { return system_ ? system_ : ui_->lstSystem; }
+
+void TMainForm::InstallContactLists(QTreeView* contacts, QTreeView* system) {
+  auto replace = [this](QTreeView* designed, QTreeView* live) {
+    live->setObjectName(designed->objectName());
+    live->setAccessibleName(designed->accessibleName());
+    live->setMaximumSize(designed->maximumSize());
+    live->setParent(this);
+    delete layout()->replaceWidget(designed, live);
+    designed->hide();
+    designed->deleteLater();
+  };
+  replace(ContactList(), contacts);
+  replace(SystemList(), system);
+  contacts_ = contacts;
+  system_ = system;
+}
 
 void TMainForm::ShowStatus(const QIcon& icon, const QString& caption, const QString& tooltip) {
   ui_->btnStatus->setIcon(icon);

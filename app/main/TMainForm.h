@@ -34,6 +34,9 @@ class TMainForm final : public TLocalForm {
 
   // caption may be empty where the window is too narrow; the tooltip names the status always.
   void ShowStatus(const QIcon& icon, const QString& caption, const QString& tooltip);
+  // The live contact lists take the places of the designed ones (which the form then deletes)
+  // and keep their object and accessible names. The form owns them.
+  void InstallContactLists(QTreeView* contacts, QTreeView* system);
   // From now on closing really closes (the program is ending).
   void SetQuitting() { quitting_ = true; }
 
@@ -53,6 +56,8 @@ class TMainForm final : public TLocalForm {
  private:
   std::unique_ptr<Ui::TMainForm> ui_;
   bool quitting_ = false;
+  QTreeView* contacts_ = nullptr;
+  QTreeView* system_ = nullptr;
 };
 
 }  // namespace kestrum

@@ -161,7 +161,6 @@ TEST_F(Controller, CompletedLoginAnnouncesPresenceAndTakesTheNicknameFromTheOwnP
   ASSERT_TRUE(match.hasMatch()) << sent.toStdString();
   ASSERT_EQ(settings->profiles.size(), 1u);
   EXPECT_EQ(settings->profiles.front(), settings->currentProfile);
-  EXPECT_TRUE(ActiveTimer(10000ms)) << "the announce timer";
 
   auto debug = engine.As<IJCDebugSupport>();
   const auto answer = kapi::ToBStr(QStringLiteral("<iq type='result' id='%1' from='user@localhost'>"

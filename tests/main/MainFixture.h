@@ -46,7 +46,6 @@ class FakeView final : public MainView {
  public:
   QString caption;
   QStringList trace;
-  int clearedLists = 0;
   int shown = 0;
   int toBackground = 0;
   int quits = 0;
@@ -56,7 +55,6 @@ class FakeView final : public MainView {
   bool onTop = false;
 
   void SetCaption(const QString& c) override { caption = c; }
-  void ClearContactLists() override { ++clearedLists; }
   void ShowMainWindow() override { ++shown; }
   void CloseToBackground() override { ++toBackground; }
   void SetXmlConsoleVisible(bool visible) override { consoleVisible = visible; }

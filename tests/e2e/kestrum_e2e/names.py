@@ -33,3 +33,8 @@ ALREADY_RUNNING = APP + " is already running."
 
 # The XML console.
 XML_CONSOLE = "XML Console"
+
+# The main window's contact list and the demo server's roster (tools/demo/demo-server.sh).
+CONTACT_LIST = "Contacts"
+DEMO_GROUP = "Demo contacts"
+DEMO_CONTACT = "Alice"

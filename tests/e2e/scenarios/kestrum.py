@@ -267,3 +267,63 @@ def installed_program_finds_its_data(ctx):
     wizard = ui.window(program.app, names.WIZARD, timeout=30)
     ui.find(wizard, name=names.WIZARD_NEW_ACCOUNT, role="radio button")
     ctx.screenshot()
+
+
+KEY_F2 = 0xffbf
+
+
+def _row(contacts, name):
+    return ui.find(contacts, name=name, timeout=30)
+
+
+def _row_state(contacts, name):
+    """"Online" or "Offline", as the row's description begins."""
+    row = _row(contacts, name)
+    return (row.description or "").split(":")[0]
+
+
+def contacts_follow_roster_and_presence(ctx):
+    """The demo contacts show in their roster group, online; a contact whose session ends moves
+    to offline and back when it returns; a contact renamed in place is renamed in the server's
+    roster."""
+    server, program = _logged_in_program(ctx)
+    window = program.main_window(server.user)
+    contacts = ui.find(window, name=names.CONTACT_LIST)
+    ui.find(contacts, name=names.DEMO_GROUP, timeout=30)
+    ui.wait_for(lambda: _row_state(contacts, names.DEMO_CONTACT) == "Online", 30, "Alice online")
+    ctx.screenshot("-online")
+
+    sessions = server.session_of("alice")
+    assert sessions, server.sessions()
+    resource = sessions[0].split("/", 1)[1]
+    server.ctl("kick_session", "alice", server.host, resource, "e2e")
+    ui.wait_for(lambda: _row_state(contacts, names.DEMO_CONTACT) == "Offline", 20, "Alice offline")
+    # The demo peer logs in again by itself.
+    ui.wait_for(lambda: _row_state(contacts, names.DEMO_CONTACT) == "Online", 40, "Alice back online")
+
+    new_name = "renamed" + secrets.token_hex(2)
+    try:
+        # The row's editor is not in the accessibility tree; it opens with the name selected and
+        # keeps the keyboard, so typing replaces the name. Synthetic keys get lost now and then
+        # on a busy machine: the edit is tried again from the start.
+        def renamed_on_server():
+            return new_name in server.ctl("get_roster", server.user, server.host)
+
+        for _attempt in range(3):
+            ui.mouse_click(_row(contacts, names.DEMO_CONTACT))
+            settle(0.5)
+            ui.press_keys(KEY_F2)
+            settle(1)
+            ui.press_keys(*[ord(c) for c in new_name], ui.KEY_RETURN, pause=0.2)
+            try:
+                ui.wait_for(renamed_on_server, 10, "the new name in the server's roster")
+                break
+            except ui.NotFound:
+                ui.press_keys(0xff1b)  # Escape, should the editor still be open
+        assert renamed_on_server(), server.ctl("get_roster", server.user, server.host)
+        _row(contacts, new_name)
+        ctx.screenshot()
+    finally:
+        # The demo roster as the other scenarios know it.
+        server.ctl("add_rosteritem", server.user, server.host, "alice", server.host, names.DEMO_CONTACT,
+                   names.DEMO_GROUP, "both")

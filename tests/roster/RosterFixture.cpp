@@ -1,0 +1,178 @@
+#include "RosterFixture.h"
+
+#include <QCoreApplication>
+
+#include "contacts/ContactTreeModel.h"
+#include "core/Localization.h"
+#include "core/Paths.h"
+#include "kapi/Properties.h"
+#include "kapi/QtString.h"
+#include "plugins/InstanceCreators.h"
+
+namespace kestrum::test {
+
+namespace {
+
+class ServicesEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    home_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home_->filePath(QStringLiteral("data")).toUtf8());
+    services_ = kapi::Make<TKAPIServices>();
+    services_->LoadComponents();
+    TLocalization& language = TLocalization::Instance();
+    language.ScanLanguages(Paths::ProgramDir());
+    language.ChooseLanguage(QStringLiteral("0x09"), 9);
+    // Two sendable types and one that only comes in.
+    kapi::Check(services_->RegisterEventType(kapi::BStr(u"Kestrum.Message").Get(), kapi::BStr(u"Message").Get(), 21,
+                                             VARIANT_FALSE));
+    kapi::Check(services_->RegisterEventType(kapi::BStr(u"Kestrum.ChatMsg").Get(), kapi::BStr(u"Chat").Get(), 22,
+                                             VARIANT_FALSE));
+    kapi::Check(services_->RegisterEventType(kapi::BStr(u"Kestrum.Headline").Get(), kapi::BStr(u"Headline").Get(), 23,
+                                             VARIANT_TRUE));
+    // The program's own requests come from the services object's factories.
+    SetInstanceServices(services_.Get());
+    instance = services_.Get();
+  }
+  void TearDown() override {
+    SetInstanceServices(nullptr);
+    instance = nullptr;
+    services_ = nullptr;
+  }
+  static TKAPIServices* instance;
+
+ private:
+  std::unique_ptr<QTemporaryDir> home_;
+  kapi::ComPtr<TKAPIServices> services_;
+};
+TKAPIServices* ServicesEnvironment::instance = nullptr;
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
+
+// Hands the engine's roster items and presences to the controller, as the main controller
+// does, and keeps what the engine sends.
+class Forwarder final : public kapi::Object<IJCTextNotifier, IJCRosterNotifier, IJCPresenceNotifier> {
+ public:
+  Forwarder(RosterListController& controller, std::shared_ptr<QStringList> sent)
+      : controller_(controller), sent_(std::move(sent)) {}
+  HRESULT OnText(BSTR text, std::int32_t direction) override {
+    if (direction != 0) *sent_ << kapi::ToQString(text);
+    return S_OK;
+  }
+  HRESULT OnRosterItem(IJabberRosterItem* item) override {
+    return kapi::Guard([&] { controller_.RosterItem(item); });
+  }
+  HRESULT OnPresence(IJabberPresence* presence) override {
+    return kapi::Guard([&] { controller_.Presence(presence); });
+  }
+
+ private:
+  RosterListController& controller_;
+  std::shared_ptr<QStringList> sent_;
+};
+
+}  // namespace
+
+TKAPIServices& Services() { return *ServicesEnvironment::instance; }
+
+void RosterFixture::SetUp() {
+  ASSERT_TRUE(dir.isValid());
+  TSettings::Locations where;
+  where.dataDir = dir.path();
+  where.programDir = Paths::ProgramDir();
+  where.appName = QStringLiteral("Kestrum");
+  where.autostartEntry = dir.filePath(QStringLiteral("autostart.desktop"));
+  where.programFile = QStringLiteral("/bin/true");
+  settings = std::make_unique<TSettings>(where);
+  settings->defaultEvent = QStringLiteral("Kestrum.ChatMsg");
+  icons.Load(Paths::ProgramDir());
+  ASSERT_GE(Icon("Kestrum.Icon.Online"), 0);
+  ASSERT_NE(Icon("Kestrum.Icon.Online"), Icon("Kestrum.Icon.Offline"));
+
+  engine = Services().CreateObjectByID(QStringLiteral("Kestrum.Jabber.Client")).As<IStanzer>();
+  ASSERT_TRUE(engine);
+  auto own = Services().CreateObjectByID(QStringLiteral("Kestrum.Jabber.JID")).As<IJID>();
+  kapi::Write(own.Get(), &IJID::Parse, u"me@localhost/home");
+  kapi::Check(engine->put_JID(own.Get()));
+
+  contacts = std::make_unique<TContactListEx>(timers);
+  system = std::make_unique<TContactListEx>(timers);
+  system->SetOptions(TContactListOptions::SystemList());
+  system->Reset();
+  controller = std::make_unique<RosterListController>(
+      &Services(), engine,
+      RosterListController::Parts{*contacts, *system, *settings, timers, icons, notices, dialogs, events, status,
+                                  [this](const QString& id) { sounds << id; }});
+  auto forwarder = kapi::Make<Forwarder>(*controller, sent);
+  notifier = forwarder->Unknown();
+  kapi::Check(engine->RegisterNotifier(notifier.Get()));
+}
+
+void RosterFixture::TearDown() {
+  if (engine && notifier) engine->RemoveNotifier(notifier.Get());
+  QCoreApplication::sendPostedEvents();
+  controller.reset();
+  engine = nullptr;
+}
+
+void RosterFixture::Receive(const QString& text) {
+  auto debug = engine.As<IJCDebugSupport>();
+  ASSERT_TRUE(debug);
+  const auto data = kapi::ToBStr(text);
+  kapi::Check(debug->DebugData(data.Get()));
+  QCoreApplication::sendPostedEvents();
+}
+
+void RosterFixture::Push(const QString& itemXml) {
+  static int id = 0;
+  Receive(QStringLiteral("<iq type='set' id='push%1'><query xmlns='jabber:iq:roster'>%2</query></iq>")
+              .arg(++id)
+              .arg(itemXml));
+}
+
+QString RosterFixture::TakeSent() {
+  const QString text = sent->join(QLatin1Char('\n'));
+  sent->clear();
+  return text;
+}
+
+kapi::ComPtr<IJabberRosterItem> RosterFixture::Item(const QString& jid) {
+  auto roster = kapi::ReadRef(engine.Get(), &IStanzer::get_Roster);
+  auto address = Services().CreateObjectByID(QStringLiteral("Kestrum.Jabber.JID")).As<IJID>();
+  kapi::Write(address.Get(), &IJID::Parse, kapi::View(jid));
+  kapi::ComPtr<IJabberRosterItem> item;
+  kapi::Check(roster->Find(address.Get(), item.Out()));
+  return item;
+}
+
+QString RosterFixture::GroupOf(const TContactListEx& list, const QString& jid) const {
+  const TContactNodeData* node = list.FindContact(jid);
+  return node && node->parent ? node->parent->caption : QString();
+}
+
+int RosterFixture::ImageOf(const TContactListEx& list, const QString& jid) const {
+  const TContactNodeData* node = list.FindContact(jid);
+  return node ? node->imageIndex : -100;
+}
+
+void RosterFixture::LoggedIn() {
+  controller->ConnectStepStart(QStringLiteral("Kestrum.Jabber.Roster"));
+  controller->ProcedureComplete();
+}
+
+void RosterFixture::AnnounceGateOpens() {
+  for (FakeTimer* timer : timers.Timers())
+    if (timer->IsActive() && timer->Interval() == std::chrono::milliseconds(RosterListController::kAnnounceDelayMs))
+      timer->Fire();
+  ASSERT_TRUE(controller->Announcing());
+}
+
+std::vector<FakeTimer*> RosterFixture::NoticeTimers() const {
+  std::vector<FakeTimer*> result;
+  for (FakeTimer* timer : timers.Timers())
+    if (timer->IsActive() && timer->Interval() == std::chrono::milliseconds(RosterListController::kNoticeLifeMs))
+      result.push_back(timer);
+  return result;
+}
+
+}  // namespace kestrum::test
