@@ -185,9 +185,12 @@ bool EventQueue::OpenFirstFrom(const QString& jid) {
 
 void EventQueue::SendEvent(const QString& typeId, const QString& jid) {
   if (ports_.windows && ports_.windows->BringForward(typeId, jid)) return;
+  StartEvent(typeId, jid);
+}
+
+void EventQueue::StartEvent(const QString& typeId, const QString& jid) {
   kapi::ComPtr<IUnknown> object;
   kapi::Check(ports_.services->CreateInstance(kapi::ToBStr(typeId).Get(), object.Out()));
-  // A type no factory makes, or one that cannot be started, does nothing.
   auto sendable = object.As<IKAPISendableEvent>();
   if (!sendable) return;
   kapi::Check(sendable->OnSend(MakeJID(ports_.services, BareJID(jid)).Get()));

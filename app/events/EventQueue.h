@@ -62,6 +62,9 @@ class EventQueue final : public EventQueueView {
   int CountWaitingFrom(const QString& jid, const QString& typeId) const override;
   bool OpenFirstFrom(const QString& jid) override;
   void SendEvent(const QString& typeId, const QString& jid) override;
+  // Creates an event of typeId and starts it towards jid, whatever windows are open; a type no
+  // factory makes, or one that cannot be started, does nothing.
+  void StartEvent(const QString& typeId, const QString& jid);
 
  private:
   kapi::ComPtr<IKAPIEventType> TypeOf(const QString& typeId) const;

@@ -1,0 +1,176 @@
+// The event windows themselves, offscreen: opened through the queue, driven by their buttons,
+// and closed in every order against the queue and the notices. Pictures of each window go to
+// the temporary folder for a look.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "EventsFixture.h"
+#include "eventwindows/EventWindows.h"
+#include "eventwindows/TEventToUnlistedForm.h"
+#include "eventwindows/TMsgReadForm.h"
+#include "eventwindows/TSubscriptionReqForm.h"
+
+namespace kestrum::test {
+namespace {
+
+class EventWindowsTest : public EventsFixture {
+ protected:
+  void SetUp() override {
+    EventsFixture::SetUp();
+    EventWindowPorts ports{*queue, &Services(), engine.Get(), *settings};
+    ports.now = [] { return QDateTime(QDate(2026, 3, 7), QTime(14, 30)); };
+    eventWindows = std::make_unique<EventWindows>(EventWindows::Services{ports, *traffic, nullptr, {}, {}});
+    SharedEnvironment().windows = eventWindows.get();
+  }
+  void TearDown() override {
+    eventWindows.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EventsFixture::TearDown();
+  }
+  template <class Form>
+  Form* OnlyWindow() {
+    const auto open = eventWindows->OpenWindows();
+    EXPECT_EQ(open.size(), 1);
+    return open.isEmpty() ? nullptr : qobject_cast<Form*>(open.front());
+  }
+  static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  static void Picture(QWidget* window, const QString& name) { window->grab().save(QDir::temp().filePath(name)); }
+
+  std::unique_ptr<EventWindows> eventWindows;
+};
+
+template <class T>
+T* Child(QWidget* window, const char* name) {
+  auto* child = window->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_TRUE(child) << name;
+  return child;
+}
+
+TEST_F(EventWindowsTest, AMessageOpensInAReadingWindowThatCompletesItWhenClosed) {
+  AddContact(QStringLiteral("alice@example.org"), QStringLiteral("Alice"));
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/work"),
+        QStringLiteral("<b>not bold</b> and a link: https://example.org/x"));
+  queue->OpenFirst();
+  auto* form = OnlyWindow<TMsgReadForm>();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Message from Alice"));
+  EXPECT_EQ(Child<QLabel>(form, "Name")->text(), QStringLiteral("Alice"));
+  EXPECT_EQ(Child<QLabel>(form, "JID")->text(), QStringLiteral("alice@example.org/work"));
+  EXPECT_EQ(Child<QLabel>(form, "Time")->text(), QStringLiteral("14:30"));
+  // Peer text stays text.
+  EXPECT_EQ(Child<QTextEdit>(form, "MsgText")->toPlainText(),
+            QStringLiteral("<b>not bold</b> and a link: https://example.org/x"));
+  EXPECT_FALSE(Child<QPushButton>(form, "btnReadNext")->isVisible());
+  Picture(form, QStringLiteral("kestrum-read-window.png"));
+
+  lists.reapplied.clear();
+  Child<QPushButton>(form, "btnClose")->click();
+  Settle();
+  EXPECT_TRUE(eventWindows->OpenWindows().isEmpty());
+  EXPECT_EQ(lists.reapplied.size(), 1);
+}
+
+TEST_F(EventWindowsTest, ReadNextMovesOnToTheNextMessageFromTheContact) {
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/work"), QStringLiteral("one"));
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/work"), QStringLiteral("two"));
+  queue->OpenFirst();
+  auto* first = OnlyWindow<TMsgReadForm>();
+  ASSERT_TRUE(first);
+  auto* next = Child<QPushButton>(first, "btnReadNext");
+  EXPECT_TRUE(next->isVisible());
+  next->click();
+  Settle();
+  auto* second = OnlyWindow<TMsgReadForm>();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Child<QTextEdit>(second, "MsgText")->toPlainText(), QStringLiteral("two"));
+  EXPECT_EQ(queue->Count(), 0);
+}
+
+TEST_F(EventWindowsTest, AnotherWaitingMessageShowsReadNextInAnOpenWindow) {
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/work"), QStringLiteral("one"));
+  queue->OpenFirst();
+  auto* form = OnlyWindow<TMsgReadForm>();
+  ASSERT_TRUE(form);
+  Receive(QStringLiteral("<message from='alice@example.org/work'><body>two</body></message>"));
+  EXPECT_TRUE(Child<QPushButton>(form, "btnReadNext")->isVisible());
+}
+
+TEST_F(EventWindowsTest, TheRequestWindowApprovesWithoutAddingWhenUnticked) {
+  Receive(QStringLiteral("<presence from='dave@example.org/x' type='subscribe'><status>hello</status></presence>"));
+  queue->OpenFirst();
+  auto* form = OnlyWindow<TSubscriptionReqForm>();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Subscription Request from dave@example.org"));
+  auto* add = Child<QCheckBox>(form, "chkAddToList");
+  EXPECT_TRUE(add->isChecked());
+  EXPECT_EQ(Child<QComboBox>(form, "cboGroup")->currentText(), QStringLiteral("Unfiled"));
+  Picture(form, QStringLiteral("kestrum-subscription-window.png"));
+
+  add->setChecked(false);
+  EXPECT_FALSE(Child<QComboBox>(form, "cboGroup")->isEnabled());
+  Child<QPushButton>(form, "btnAccept")->click();
+  Settle();
+  ASSERT_EQ(status.sent.size(), 1u);
+  EXPECT_EQ(status.sent[0].kind, PresenceKind::Subscribed);
+  EXPECT_TRUE(eventWindows->OpenWindows().isEmpty());
+}
+
+TEST_F(EventWindowsTest, TheUnlistedDialogStaysOpenOnABadAddress) {
+  auto* form = eventWindows->OpenUnlistedDialog(QStringLiteral("Kestrum.Message"), nullptr);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(Child<QComboBox>(form, "cboType")->currentData().toString(), QStringLiteral("Kestrum.Message"));
+  Child<QLineEdit>(form, "txtJID")->setText(QStringLiteral("not an address@"));
+  Picture(form, QStringLiteral("kestrum-unlisted-dialog.png"));
+  Child<QPushButton>(form, "btnOk")->click();
+  auto* box = form->findChild<QMessageBox*>(QStringLiteral("invalidJidBox"));
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(form->isVisible());
+  box->close();
+
+  QPointer<QWidget> dialog = form;
+  Child<QLineEdit>(form, "txtJID")->setText(QStringLiteral("zed@example.org"));
+  Child<QPushButton>(form, "btnOk")->click();
+  Settle();
+  EXPECT_FALSE(dialog);
+}
+
+// Who keeps what alive: the sanitizer build runs these.
+
+TEST_F(EventWindowsTest, AWindowOutlivesTheQueueAndTheNoticesLettingGo) {
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/work"));
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("bob@example.org/pda"));
+  queue->OpenFirst();
+  // A connection error: the notices go, the rest of the queue is discarded.
+  notices->Clear();
+  queue->DiscardAll();
+  for (int i = 0; i < NotifyController::kMaxEntries + 1; ++i) notices->AddEntry(QStringLiteral("x"), kNoticeProgress);
+  auto* form = OnlyWindow<TMsgReadForm>();
+  ASSERT_TRUE(form);
+  form->close();
+  Settle();
+  EXPECT_TRUE(eventWindows->OpenWindows().isEmpty());
+}
+
+TEST_F(EventWindowsTest, WindowsStillOpenAtTheEndCompleteTheirEvents) {
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/work"));
+  Receive(QStringLiteral("<presence from='dave@example.org/x' type='subscribe'/>"));
+  queue->OpenFirst();
+  queue->OpenFirst();
+  EXPECT_EQ(eventWindows->OpenWindows().size(), 2);
+  lists.reapplied.clear();
+  eventWindows.reset();
+  Settle();
+  EXPECT_EQ(lists.reapplied.size(), 2);
+}
+
+}  // namespace
+}  // namespace kestrum::test
