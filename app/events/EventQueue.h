@@ -37,6 +37,8 @@ class EventQueue final : public EventQueueView {
 
   explicit EventQueue(Ports ports) : ports_(std::move(ports)) {}
   EventQueue(const EventQueue&) = delete;
+  // The windows are made after the queue they work on.
+  void SetWindows(EventWindowsPort* windows) { ports_.windows = windows; }
   EventQueue& operator=(const EventQueue&) = delete;
 
   // Appends the event; an ignored sender is dropped silently, an unregistered type raises.

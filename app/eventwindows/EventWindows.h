@@ -27,8 +27,6 @@ class EventWindows final : public EventWindowsPort {
     SubscriptionAnswers& answers;
     WindowGeometryStore* geometry = nullptr;
     std::function<QIcon(const QString& iconId)> icon;
-    // The program comes to the front (msgToFront).
-    std::function<void()> bringProgramToFront;
   };
 
   explicit EventWindows(Services services) : services_(std::move(services)) {}

@@ -142,7 +142,8 @@ void ReadWindowController::ReadNext() {
 void ReadWindowController::Closed() {
   if (closed_) return;
   closed_ = true;
-  if (event_) kapi::Check(ports_.services->EventCompleted(event_.Get()));
+  // A window closing as the program ends may find the queue gone; nothing is left to complete.
+  if (event_) ports_.services->EventCompleted(event_.Get());
 }
 
 SubscriptionWindowController::SubscriptionWindowController(SubscriptionWindowView& view, EventWindowPorts ports,

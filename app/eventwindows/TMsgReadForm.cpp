@@ -33,12 +33,13 @@ TMsgReadForm::~TMsgReadForm() = default;
 
 void TMsgReadForm::ShowContent(const ReadWindowContent& content) {
   caption_ = content.caption;
-  setWindowTitle(caption_);
-  ui_->Name->setText(content.name);
-  ui_->JID->setText(content.jid);
-  ui_->Time->setText(content.time);
-  ui_->Date->setText(content.date);
-  ShowStatus(ui_->Status, content.status, content.statusColour);
+  // Before the first show the translator collects the design-time caption.
+  if (isVisible()) setWindowTitle(caption_);
+  ui_->spc_Name->setText(content.name);
+  ui_->spc_JID->setText(content.jid);
+  ui_->spc_Time->setText(content.time);
+  ui_->spc_Date->setText(content.date);
+  ShowStatus(ui_->spc_Status, content.status, content.statusColour);
   if (content.xhtml.isEmpty() || !ui_->MsgText->SetXhtml(content.xhtml)) {
     // Plain text still gets its addresses as links.
     ui_->MsgText->clear();

@@ -21,13 +21,14 @@ TSubscriptionReqForm::~TSubscriptionReqForm() = default;
 
 void TSubscriptionReqForm::ShowContent(const ReadWindowContent& content) {
   caption_ = content.caption;
-  setWindowTitle(caption_);
-  ui_->Name->setText(content.name);
-  ui_->JID->setText(content.jid);
-  ui_->Time->setText(content.time);
-  ui_->Date->setText(content.date);
-  ui_->Status->setText(content.status);
-  for (QLabel* label : {ui_->Name, ui_->Status}) {
+  // Before the first show the translator collects the design-time caption.
+  if (isVisible()) setWindowTitle(caption_);
+  ui_->spc_Name->setText(content.name);
+  ui_->spc_JID->setText(content.jid);
+  ui_->spc_Time->setText(content.time);
+  ui_->spc_Date->setText(content.date);
+  ui_->spc_Status->setText(content.status);
+  for (QLabel* label : {ui_->spc_Name, ui_->spc_Status}) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, content.statusColour);
     label->setPalette(palette);

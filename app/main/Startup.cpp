@@ -24,6 +24,11 @@
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/TimerFactory.h"
+#include "events/EventQueue.h"
+#include "events/IncomingTraffic.h"
+#include "events/OobOffers.h"
+#include "events/TKestrumEventCreator.h"
+#include "eventwindows/EventWindows.h"
 #include "history/EventStore.h"
 #include "kapi/QtString.h"
 #include "looks/IconSetManager.h"
@@ -87,6 +92,18 @@ void ChoosePlatform() {
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// The waiting events as the main controller and the tray see them.
+class QueuedEvents final : public PendingEvents {
+ public:
+  EventQueue* queue = nullptr;
+  int Count() const override { return queue ? queue->Count() : 0; }
+  // An event type's icon has the type's ID.
+  QString FirstIconId() const override { return queue ? queue->FirstTypeID() : QString(); }
+  void OpenFirst() override {
+    if (queue) queue->OpenFirst();
+  }
+};
+
 // The pieces of the running program, made in start-up order and destroyed in reverse.
 struct Program {
   kapi::ComPtr<TKAPIServices> services;
@@ -120,7 +137,14 @@ struct Program {
   std::unique_ptr<NotifyWindowPopups> popups;
   std::unique_ptr<LoginDialogPrompt> login;
   std::unique_ptr<MessageBoxQuestions> questions;
-  NoPendingEvents events;
+  QueuedEvents events;
+  NoContactLists contactLists;
+  std::unique_ptr<NoUserStatusPart> userStatus;
+  std::shared_ptr<EventEnvironment> eventEnvironment;
+  std::unique_ptr<EventQueue> eventQueue;
+  std::unique_ptr<IncomingTraffic> traffic;
+  // Gone before the queue: a window closing completes its event.
+  std::unique_ptr<EventWindows> eventWindows;
   std::unique_ptr<TrayBlinker> blinker;
   std::unique_ptr<MainController> controller;
   // Gone before the main controller: a registration under way lets go of it on the way out.
@@ -131,7 +155,10 @@ struct Program {
 
   // The services object outlives everything here: it lets go of what it was handed first.
   ~Program() {
+    if (eventWindows) eventWindows->CloseAll();
     if (!services) return;
+    services->OnQueueEvent = nullptr;
+    services->OnEventCompleted = nullptr;
     services->SetPopupSink(nullptr);
     services->SetSelectedContactSource(nullptr);
     services->SetCommands(nullptr);
@@ -151,6 +178,7 @@ kapi::ComPtr<IStanzer> CreateEngine(TKAPIServices& services) {
 }
 
 void RegisterBuiltInEventTypes(Program& p) {
+  kapi::Check(p.services->RegisterClassFactory(kapi::Make<TKestrumEventCreator>(p.eventEnvironment).Get()));
   for (const auto& type : KestrumEventTypes()) {
     if (!type.BuiltIn) continue;
     const auto id = kapi::BStr(std::u16string_view(type.ID));
@@ -159,6 +187,46 @@ void RegisterBuiltInEventTypes(Program& p) {
     kapi::Check(p.services->RegisterEventType(id.Get(), name.Get(), static_cast<std::uint32_t>(icon < 0 ? 0 : icon),
                                               type.Sendable ? VARIANT_FALSE : VARIANT_TRUE));
   }
+}
+
+// The events: what they reach, their queue behind the tray and the services object, the
+// handling of incoming messages and subscriptions, and the windows opened for them.
+void CreateEvents(Program& p, const IconLookup& iconOf) {
+  p.userStatus = std::make_unique<NoUserStatusPart>(
+      p.services.Get(), p.engine.Get(),
+      [&p] { return p.controller ? p.controller->StatusCode() : MainController::kOffline; },
+      [&p] { return p.controller ? p.controller->StatusText() : QString(); }, [&p] { p.blinker->EventsChanged(); });
+  auto env = std::make_shared<EventEnvironment>();
+  env->services = p.services.Get();
+  env->engine = p.engine.Get();
+  env->settings = p.settings.get();
+  env->timers = &p.timers;
+  env->notices = &p.notifyWindow->Notices();
+  env->status = p.userStatus.get();
+  env->playSound = [&p](const QString& id) { p.sounds->Play(id); };
+  env->icon = iconOf;
+  // A window opened for an event comes up on top by itself; the main window stays where it is.
+  env->viewHeadlines = [&p] { p.mainMenus.ViewHeadlines->trigger(); };
+  p.eventEnvironment = env;
+
+  EventQueue::Ports ports;
+  ports.services = p.services.Get();
+  ports.engine = p.engine.Get();
+  ports.settings = p.settings.get();
+  ports.notices = &p.notifyWindow->Notices();
+  ports.lists = &p.contactLists;
+  ports.status = p.userStatus.get();
+  ports.icon = iconOf;
+  ports.changed = [&p] { p.blinker->EventsChanged(); };
+  p.eventQueue = std::make_unique<EventQueue>(ports);
+  p.events.queue = p.eventQueue.get();
+  p.traffic = std::make_unique<IncomingTraffic>(env, *p.eventQueue, p.contactLists);
+  p.eventWindows = std::make_unique<EventWindows>(EventWindows::Services{
+      EventWindowPorts{*p.eventQueue, p.services.Get(), p.engine.Get(), *p.settings}, *p.traffic, &p.geometry, iconOf});
+  env->windows = p.eventWindows.get();
+  p.eventQueue->SetWindows(p.eventWindows.get());
+  p.services->OnQueueEvent = [&p](IKAPIEvent* event) { p.eventQueue->Queue(event); };
+  p.services->OnEventCompleted = [&p](IKAPIEvent* event) { p.eventQueue->Completed(event); };
 }
 
 void BindCommands(Program& p) {
@@ -297,6 +365,7 @@ int Run(KestrumApplication& app) {
   p.questions = std::make_unique<MessageBoxQuestions>(p.form.get());
   p.blinker = std::make_unique<TrayBlinker>(p.timers, p.events, *p.view);
   p.view->SetBlinker(p.blinker.get());
+  CreateEvents(p, iconOf);
 
   MainController::Options options;
   options.appName = appName;
@@ -305,6 +374,11 @@ int Run(KestrumApplication& app) {
       MainController::Windows{*p.view, *p.notices, *p.login, *p.wizard, *p.questions, p.events}, *p.errors,
       p.xmlLog.get(), options);
   p.wizard->SetRegistrationGuard(*p.controller);
+  p.controller->AddObserver(p.traffic.get());
+  p.controller->AddConnectionHandler([&p](IStanzer* engine) {
+    auto offers = kapi::Make<OobOfferHandler>(p.eventEnvironment);
+    kapi::Check(static_cast<IJabberObject*>(engine)->RegisterNSHandler(offers.Get()));
+  });
   p.controller->Start();
   p.view->onConsoleVisibility = [&p](bool visible) { p.mainMenus.ShowXMLConsole->setChecked(visible); };
   InstallHotKeyFacility(
@@ -314,7 +388,7 @@ int Run(KestrumApplication& app) {
       });
   RegisterBuiltInHotKeys(*p.services, [&p](const QString& id) {
     if (id == QLatin1String("Kestrum.NextEvent"))
-      p.events.OpenFirst();
+      p.eventQueue->OpenFirst();
     else if (id == QLatin1String("Kestrum.PopupWindow"))
       p.notifyWindow->Notices().Popup(false, true);
   });

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,6 +13,8 @@
 #include <QTextEdit>
 
 #include "EventsFixture.h"
+#include "core/Localization.h"
+#include "core/Paths.h"
 #include "eventwindows/EventWindows.h"
 #include "eventwindows/TEventToUnlistedForm.h"
 #include "eventwindows/TMsgReadForm.h"
@@ -24,15 +27,28 @@ class EventWindowsTest : public EventsFixture {
  protected:
   void SetUp() override {
     EventsFixture::SetUp();
+    // A copy of the shipped language file: showing a window writes its texts into the file.
+    const QString program = dir.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Languages")));
+    ASSERT_TRUE(QFile::copy(Paths::ProgramDir() + QStringLiteral("/Languages/English.lng"),
+                            program + QStringLiteral("/Languages/English.lng")));
+    TLocalization& l10n = TLocalization::Instance();
+    l10n.Clear();
+    l10n.ScanLanguages(program);
+    ASSERT_TRUE(l10n.ChooseLanguage(QStringLiteral("0x09"), 0));
     EventWindowPorts ports{*queue, &Services(), engine.Get(), *settings};
     ports.now = [] { return QDateTime(QDate(2026, 3, 7), QTime(14, 30)); };
-    eventWindows = std::make_unique<EventWindows>(EventWindows::Services{ports, *traffic, nullptr, {}, {}});
+    eventWindows = std::make_unique<EventWindows>(EventWindows::Services{ports, *traffic, nullptr, {}});
     SharedEnvironment().windows = eventWindows.get();
   }
   void TearDown() override {
     eventWindows.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EventsFixture::TearDown();
+    TLocalization& l10n = TLocalization::Instance();
+    l10n.Clear();
+    l10n.ScanLanguages(Paths::ProgramDir());
+    l10n.ChooseLanguage(QStringLiteral("0x09"), 9);
   }
   template <class Form>
   Form* OnlyWindow() {
@@ -62,9 +78,9 @@ TEST_F(EventWindowsTest, AMessageOpensInAReadingWindowThatCompletesItWhenClosed)
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Message from Alice"));
-  EXPECT_EQ(Child<QLabel>(form, "Name")->text(), QStringLiteral("Alice"));
-  EXPECT_EQ(Child<QLabel>(form, "JID")->text(), QStringLiteral("alice@example.org/work"));
-  EXPECT_EQ(Child<QLabel>(form, "Time")->text(), QStringLiteral("14:30"));
+  EXPECT_EQ(Child<QLabel>(form, "spc_Name")->text(), QStringLiteral("Alice"));
+  EXPECT_EQ(Child<QLabel>(form, "spc_JID")->text(), QStringLiteral("alice@example.org/work"));
+  EXPECT_EQ(Child<QLabel>(form, "spc_Time")->text(), QStringLiteral("14:30"));
   // Peer text stays text.
   EXPECT_EQ(Child<QTextEdit>(form, "MsgText")->toPlainText(),
             QStringLiteral("<b>not bold</b> and a link: https://example.org/x"));
@@ -76,6 +92,20 @@ TEST_F(EventWindowsTest, AMessageOpensInAReadingWindowThatCompletesItWhenClosed)
   Settle();
   EXPECT_TRUE(eventWindows->OpenWindows().isEmpty());
   EXPECT_EQ(lists.reapplied.size(), 1);
+}
+
+TEST_F(EventWindowsTest, WhatAWindowShowsOfAMessageNeverReachesTheLanguageFile) {
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("mallory@example.org/x"), QStringLiteral("secret"));
+  queue->OpenFirst();
+  Receive(QStringLiteral("<presence from='dave@example.org/x' type='subscribe'><status>s</status></presence>"));
+  queue->OpenFirst();
+  QFile file(dir.filePath(QStringLiteral("program/Languages/English.lng")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("[TMsgReadForm]")));
+  EXPECT_TRUE(text.contains(QStringLiteral("btnReply=&Reply")));
+  EXPECT_FALSE(text.contains(QStringLiteral("mallory")));
+  EXPECT_FALSE(text.contains(QStringLiteral("dave@")));
 }
 
 TEST_F(EventWindowsTest, ReadNextMovesOnToTheNextMessageFromTheContact) {
