@@ -24,12 +24,14 @@
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/TimerFactory.h"
+#include "events/ContactJID.h"
 #include "events/EventQueue.h"
 #include "events/IncomingTraffic.h"
 #include "events/OobOffers.h"
 #include "events/TKestrumEventCreator.h"
 #include "eventwindows/EventWindows.h"
 #include "history/EventStore.h"
+#include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "looks/IconSetManager.h"
 #include "looks/ImageManager.h"
@@ -236,6 +238,17 @@ void BindCommands(Program& p) {
   handlers.disconnect = [&c] { c.Disconnect(); };
   handlers.changeProfile = [&c] { c.ChangeProfile(); };
   handlers.toggleXmlConsole = [&p, &c] { c.SetXmlConsoleVisible(!p.settings->showDebugWin); };
+  handlers.nextEvent = [&p] {
+    kapi::ComPtr<IJabberRosterItem> selected;
+    kapi::Check(p.services->get_SelectedItem(selected.Out()));
+    if (!selected) {
+      p.eventQueue->OpenFirst();
+      return;
+    }
+    auto jid = kapi::ReadRef(static_cast<IJabberObject*>(selected.Get()), &IJabberObject::get_JID);
+    p.eventQueue->OpenFirstFrom(FullJID(jid.Get()));
+  };
+  handlers.eventToUnlisted = [&p] { p.eventWindows->OpenUnlistedDialog(p.settings->defaultEvent, p.form.get()); };
   handlers.about = [&p] { ShowAboutWindow(*p.services, &p.geometry, p.form.get()); };
   handlers.goToSite = [&p] {
     const QString site = p.services->Branding()->Data().WebLocation;
