@@ -30,6 +30,7 @@
 #include "events/OobOffers.h"
 #include "events/TKestrumEventCreator.h"
 #include "eventwindows/EventWindows.h"
+#include "eventwindows/TRosterExchangeForm.h"
 #include "history/EventStore.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
@@ -144,6 +145,7 @@ struct Program {
   std::unique_ptr<NoUserStatusPart> userStatus;
   std::shared_ptr<EventEnvironment> eventEnvironment;
   std::unique_ptr<EventQueue> eventQueue;
+  std::unique_ptr<RosterExchangeWindows> rosterExchange;
   std::unique_ptr<IncomingTraffic> traffic;
   // Gone before the queue: a window closing completes its event.
   std::unique_ptr<EventWindows> eventWindows;
@@ -222,7 +224,8 @@ void CreateEvents(Program& p, const IconLookup& iconOf) {
   ports.changed = [&p] { p.blinker->EventsChanged(); };
   p.eventQueue = std::make_unique<EventQueue>(ports);
   p.events.queue = p.eventQueue.get();
-  p.traffic = std::make_unique<IncomingTraffic>(env, *p.eventQueue, p.contactLists);
+  p.rosterExchange = std::make_unique<RosterExchangeWindows>(&p.geometry);
+  p.traffic = std::make_unique<IncomingTraffic>(env, *p.eventQueue, p.contactLists, p.rosterExchange.get());
   p.eventWindows = std::make_unique<EventWindows>(EventWindows::Services{
       EventWindowPorts{*p.eventQueue, p.services.Get(), p.engine.Get(), *p.settings}, *p.traffic, &p.geometry, iconOf});
   env->windows = p.eventWindows.get();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
@@ -18,6 +19,7 @@
 #include "eventwindows/EventWindows.h"
 #include "eventwindows/TEventToUnlistedForm.h"
 #include "eventwindows/TMsgReadForm.h"
+#include "eventwindows/TRosterExchangeForm.h"
 #include "eventwindows/TSubscriptionReqForm.h"
 
 namespace kestrum::test {
@@ -171,6 +173,53 @@ TEST_F(EventWindowsTest, TheUnlistedDialogStaysOpenOnABadAddress) {
   Child<QPushButton>(form, "btnOk")->click();
   Settle();
   EXPECT_FALSE(dialog);
+}
+
+TRosterExchangeForm* ExchangeWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TRosterExchangeForm*>(window); form && form->isVisible()) return form;
+  return nullptr;
+}
+
+TEST_F(EventWindowsTest, OnlyTickedSuggestionsComeBackAndOnlyOnAdd) {
+  RosterExchangeWindows confirmation(nullptr);
+  std::vector<std::vector<RosterSuggestion>> answers;
+  const std::vector<RosterSuggestion> suggestions{
+      {QStringLiteral("frank@example.org"), QStringLiteral("Frank")},
+      {QStringLiteral("gina@example.org"), QStringLiteral("gina@example.org")}};
+  const auto answer = [&](std::vector<RosterSuggestion> confirmed) { answers.push_back(std::move(confirmed)); };
+
+  // Nothing ticked: "Add" adds nothing.
+  confirmation.Confirm(QStringLiteral("alice@example.org/w"), suggestions, answer);
+  auto* form = ExchangeWindow();
+  ASSERT_TRUE(form);
+  auto* list = Child<QListWidget>(form, "lstItems");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("Frank (frank@example.org)"));
+  EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+  Picture(form, QStringLiteral("kestrum-roster-exchange.png"));
+  Child<QPushButton>(form, "btnAdd")->click();
+  Settle();
+  EXPECT_TRUE(answers.empty());
+
+  // Cancelled with a tick: nothing either.
+  confirmation.Confirm(QStringLiteral("alice@example.org/w"), suggestions, answer);
+  form = ExchangeWindow();
+  ASSERT_TRUE(form);
+  Child<QListWidget>(form, "lstItems")->item(1)->setCheckState(Qt::Checked);
+  Child<QPushButton>(form, "btnCancel")->click();
+  Settle();
+  EXPECT_TRUE(answers.empty());
+
+  confirmation.Confirm(QStringLiteral("alice@example.org/w"), suggestions, answer);
+  form = ExchangeWindow();
+  ASSERT_TRUE(form);
+  Child<QListWidget>(form, "lstItems")->item(1)->setCheckState(Qt::Checked);
+  Child<QPushButton>(form, "btnAdd")->click();
+  Settle();
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_EQ(answers[0].size(), 1u);
+  EXPECT_EQ(answers[0][0].jid, QStringLiteral("gina@example.org"));
 }
 
 // Who keeps what alive: the sanitizer build runs these.
