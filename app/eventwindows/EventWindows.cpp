@@ -59,6 +59,8 @@ void EventWindows::UpdateWaitingIndications() {
 bool EventWindows::BringForward(const QString& typeId, const QString& jid) {
   Prune();
   for (const Open& o : open_) {
+    // A window on its way out (the read window that "Reply" closes) is not brought back.
+    if (o.controller->IsClosed()) continue;
     if (o.controller->TypeID() == typeId && SameContact(o.controller->ContactJID(), jid)) {
       o.window->show();
       o.window->raise();

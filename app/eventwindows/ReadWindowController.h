@@ -49,6 +49,8 @@ class ReadWindowController : public QObject {
   // The contact's JID as the window shows it.
   QString ContactJID() const;
   bool SystemMode() const { return systemMode_; }
+  // The window has closed (it may still await deletion).
+  bool IsClosed() const { return closed_; }
 
  protected:
   virtual ReadWindowContent Content() const;

@@ -110,6 +110,24 @@ TEST_F(EventWindowsTest, WhatAWindowShowsOfAMessageNeverReachesTheLanguageFile) 
   EXPECT_FALSE(text.contains(QStringLiteral("dave@")));
 }
 
+TEST_F(EventWindowsTest, ReplyClosesTheWindowForGood) {
+  SharedEnvironment().windows = eventWindows.get();
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/work"), QStringLiteral("one"));
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("bob@example.org/pda"), QStringLiteral("two"));
+  queue->OpenFirst();
+  queue->OpenFirst();
+  ASSERT_EQ(eventWindows->OpenWindows().size(), 2);
+  auto* alice = qobject_cast<TMsgReadForm*>(eventWindows->OpenWindows().front());
+  ASSERT_TRUE(alice);
+  // Another open window of the same kind is what a send action brings forward.
+  EXPECT_TRUE(eventWindows->BringForward(QStringLiteral("Kestrum.Message"), QStringLiteral("bob@example.org")));
+  Child<QPushButton>(alice, "btnReply")->click();
+  EXPECT_FALSE(alice->isVisible());
+  EXPECT_FALSE(eventWindows->BringForward(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org")));
+  Settle();
+  EXPECT_EQ(eventWindows->OpenWindows().size(), 1);
+}
+
 TEST_F(EventWindowsTest, ReadNextMovesOnToTheNextMessageFromTheContact) {
   Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/work"), QStringLiteral("one"));
   Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/work"), QStringLiteral("two"));
