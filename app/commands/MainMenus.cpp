@@ -63,6 +63,10 @@ TMainMenus BuildMainMenus(TActionList& list, TKAPIMenus& menus, QMenuBar* bar, Q
       NewCommand(list, QStringLiteral("ChangeProfile"), QString(), QStringLiteral("Change User/Server"), appName);
   m.AddContact = NewCommand(list, QStringLiteral("mnuAddContact"), QStringLiteral("Kestrum.Contact.Add"),
                             QStringLiteral("Add New Contact"), appName);
+  m.NextEvent =
+      NewCommand(list, QStringLiteral("mnuNextEvent"), QString(), QStringLiteral("Execute Next Event"), appName);
+  m.EventToUnlisted = NewCommand(list, QStringLiteral("mnuEventToUnlisted"), QString(),
+                                 QStringLiteral("Event to Non-Listed Contact"), appName);
   m.ViewHeadlines = NewCommand(list, QStringLiteral("mnuHeadlines"), QStringLiteral("Kestrum.ViewHeadlines"),
                                QStringLiteral("View Headlines"), appName);
   m.ShowXMLConsole =
@@ -107,6 +111,8 @@ TMainMenus BuildMainMenus(TActionList& list, TKAPIMenus& menus, QMenuBar* bar, Q
   m.Main->addSeparator();
   m.FindAdd = NewSubmenu(m.Main, QStringLiteral("mnuFindAdd"), QStringLiteral("Find/Add Contact"));
   m.FindAdd->addAction(m.AddContact);
+  m.Main->addAction(m.NextEvent);
+  m.Main->addAction(m.EventToUnlisted);
   m.Main->addAction(m.ViewHeadlines);
   m.Main->addAction(m.ShowXMLConsole);
   m.Tools = NewSubmenu(m.Main, QStringLiteral("mnuTools"), QStringLiteral("Tools"));

@@ -83,7 +83,8 @@ const std::vector<TKestrumEventTypeInfo>& KestrumEventTypes() {
       {u"Kestrum.AuthRequest", "SSubscriptionReq", false, u"", true},
       {u"Kestrum.SubApproved", "SSubscriptionApproval", false, u"Kestrum.Sound.SysMessage", true},
       {u"Kestrum.SubDenied", "SSubscriptionDenial", false, u"Kestrum.Sound.SysMessage", true},
-      {u"Kestrum.FileTrans", "", true, u"Kestrum.Sound.FileTransIn", false},
+      // Registered with the built-in ones: out-of-band file offers arrive as this type.
+      {u"Kestrum.FileTrans", "SFileEvent", true, u"Kestrum.Sound.FileTransIn", true},
       {u"Kestrum.SMS", "", true, u"Kestrum.Sound.SMSIn", false},
   };
   return types;

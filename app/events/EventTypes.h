@@ -57,7 +57,8 @@ struct TKestrumEventTypeInfo {
 };
 
 // The program's event kinds; the built-in ones first, in the order the main window registers
-// them, then the kinds the program creates but leaves to components to register.
+// them (file offers among them), then the kinds the program creates but leaves to components
+// to register.
 const std::vector<TKestrumEventTypeInfo>& KestrumEventTypes();
 // The entry for a type ID, or nullptr.
 const TKestrumEventTypeInfo* FindKestrumEventType(const QString& id);

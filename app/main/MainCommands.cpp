@@ -25,6 +25,8 @@ void ConnectMainCommands(const TMainMenus& menus, MainCommandHandlers handlers) 
   OnExecute(menus.ChangeProfile, std::move(handlers.changeProfile));
   OnExecute(menus.AddContact, std::move(handlers.addContact));
   OnExecute(menus.ShowXMLConsole, std::move(handlers.toggleXmlConsole));
+  OnExecute(menus.NextEvent, std::move(handlers.nextEvent));
+  OnExecute(menus.EventToUnlisted, std::move(handlers.eventToUnlisted));
   OnExecute(menus.About, std::move(handlers.about));
   OnExecute(menus.GoToSite, std::move(handlers.goToSite));
   OnExecute(menus.Exit, std::move(handlers.exit));

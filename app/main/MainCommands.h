@@ -18,6 +18,10 @@ struct MainCommandHandlers {
   std::function<void()> addContact;
   // Shows a hidden console and hides a shown one.
   std::function<void()> toggleXmlConsole;
+  // Opens the first waiting event (of the selected contact when one is selected).
+  std::function<void()> nextEvent;
+  // "Send Event to Unlisted Contact".
+  std::function<void()> eventToUnlisted;
   std::function<void()> about;
   std::function<void()> goToSite;
   std::function<void()> exit;

@@ -1,11 +1,10 @@
-// Plain stand-ins for the windows of other parts of the program, so that the program runs
-// without them: yes/no message boxes and no pending events.
+// Small pieces of the program's wiring: yes/no questions as message boxes, and the relay that
+// lets the event queue reach the contact lists made after it.
 #pragma once
 
 #include <QPointer>
 
-#include <functional>
-
+#include "Kestrum_TLB.h"
 #include "main/MainPorts.h"
 #include "ports/ProgramPorts.h"
 
@@ -22,21 +21,19 @@ class MessageBoxQuestions final : public Questions {
   QPointer<QWidget> parent_;
 };
 
-class NoPendingEvents final : public PendingEvents {
+// Hands waiting events on to the contact lists once they exist.
+class ContactListsRelay final : public ContactListsPort {
  public:
-  int Count() const override { return 0; }
-  QString FirstIconId() const override { return {}; }
-  void OpenFirst() override {}
-};
-
-// No event queue yet: nothing waits, nothing opens.
-class NoEventQueue final : public EventQueueView {
- public:
-  bool HasWaiting() const override { return false; }
-  QString FirstWaitingTypeFrom(const QString&) const override { return {}; }
-  int CountWaitingFrom(const QString&, const QString&) const override { return 0; }
-  bool OpenFirstFrom(const QString&) override { return false; }
-  void SendEvent(const QString&, const QString&) override {}
+  ContactListsPort* target = nullptr;
+  void ShowEventQueued(const QString& jid, const QString& typeId) override {
+    if (target) target->ShowEventQueued(jid, typeId);
+  }
+  void ReapplyWaitingEvents(const QString& jid, bool clearing) override {
+    if (target) target->ReapplyWaitingEvents(jid, clearing);
+  }
+  void AddNotInList(const QString& jid) override {
+    if (target) target->AddNotInList(jid);
+  }
 };
 
 }  // namespace kestrum

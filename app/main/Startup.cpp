@@ -25,7 +25,15 @@
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/TimerFactory.h"
+#include "events/ContactJID.h"
+#include "events/EventQueue.h"
+#include "events/IncomingTraffic.h"
+#include "events/OobOffers.h"
+#include "events/TKestrumEventCreator.h"
+#include "eventwindows/EventWindows.h"
+#include "eventwindows/TRosterExchangeForm.h"
 #include "history/EventStore.h"
+#include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "looks/IconSetManager.h"
 #include "looks/ImageManager.h"
@@ -51,15 +59,15 @@
 #include "notify/TNotifyWindow.h"
 #include "plugins/InstanceCreators.h"
 #include "plugins/KAPIServices.h"
+#include "roster/NotifyWindowPresenceNotices.h"
+#include "roster/RosterListController.h"
+#include "roster/RosterListWiring.h"
+#include "roster/WidgetRosterDialogs.h"
 #include "status/StatusCodes.h"
 #include "status/StatusController.h"
 #include "status/StatusMenu.h"
 #include "status/StatusWindows.h"
 #include "status/X11IdleSource.h"
-#include "roster/NotifyWindowPresenceNotices.h"
-#include "roster/RosterListController.h"
-#include "roster/RosterListWiring.h"
-#include "roster/WidgetRosterDialogs.h"
 #include "widgets/WindowFactory.h"
 #include "widgets/WindowGeometryStore.h"
 
@@ -97,6 +105,18 @@ void ChoosePlatform() {
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// The waiting events as the main controller and the tray see them.
+class QueuedEvents final : public PendingEvents {
+ public:
+  EventQueue* queue = nullptr;
+  int Count() const override { return queue ? queue->Count() : 0; }
+  // An event type's icon has the type's ID.
+  QString FirstIconId() const override { return queue ? queue->FirstTypeID() : QString(); }
+  void OpenFirst() override {
+    if (queue) queue->OpenFirst();
+  }
+};
+
 // The pieces of the running program, made in start-up order and destroyed in reverse.
 struct Program {
   kapi::ComPtr<TKAPIServices> services;
@@ -130,7 +150,15 @@ struct Program {
   std::unique_ptr<NotifyWindowPopups> popups;
   std::unique_ptr<LoginDialogPrompt> login;
   std::unique_ptr<MessageBoxQuestions> questions;
-  NoPendingEvents events;
+  QueuedEvents events;
+  // The contact lists are made after the queue whose events they show.
+  ContactListsRelay contactLists;
+  std::shared_ptr<EventEnvironment> eventEnvironment;
+  std::unique_ptr<EventQueue> eventQueue;
+  std::unique_ptr<RosterExchangeWindows> rosterExchange;
+  std::unique_ptr<IncomingTraffic> traffic;
+  // Gone before the queue: a window closing completes its event.
+  std::unique_ptr<EventWindows> eventWindows;
   std::unique_ptr<TrayBlinker> blinker;
   std::unique_ptr<IdleSource> idle;
   std::unique_ptr<StatusController> status;
@@ -138,7 +166,6 @@ struct Program {
   std::unique_ptr<StatusWindows> statusWindows;
   TContactListEx* contactList = nullptr;  // the form's
   TContactListEx* systemList = nullptr;   // the form's
-  NoEventQueue eventQueue;
   std::unique_ptr<NotifyWindowPresenceNotices> presenceNotices;
   std::unique_ptr<WidgetRosterDialogs> rosterDialogs;
   std::unique_ptr<RosterListController> roster;
@@ -150,7 +177,11 @@ struct Program {
 
   // The services object outlives everything here: it lets go of what it was handed first.
   ~Program() {
+    if (eventWindows) eventWindows->CloseAll();
+    contactLists.target = nullptr;
     if (!services) return;
+    services->OnQueueEvent = nullptr;
+    services->OnEventCompleted = nullptr;
     services->SetPopupSink(nullptr);
     services->SetSelectedContactSource(nullptr);
     services->SetCommands(nullptr);
@@ -170,6 +201,7 @@ kapi::ComPtr<IStanzer> CreateEngine(TKAPIServices& services) {
 }
 
 void RegisterBuiltInEventTypes(Program& p) {
+  kapi::Check(p.services->RegisterClassFactory(kapi::Make<TKestrumEventCreator>(p.eventEnvironment).Get()));
   for (const auto& type : KestrumEventTypes()) {
     if (!type.BuiltIn) continue;
     const auto id = kapi::BStr(std::u16string_view(type.ID));
@@ -180,6 +212,43 @@ void RegisterBuiltInEventTypes(Program& p) {
   }
 }
 
+// The events: what they reach, their queue behind the tray and the services object, the
+// handling of incoming messages and subscriptions, and the windows opened for them.
+void CreateEvents(Program& p, const IconLookup& iconOf) {
+  auto env = std::make_shared<EventEnvironment>();
+  env->services = p.services.Get();
+  env->engine = p.engine.Get();
+  env->settings = p.settings.get();
+  env->timers = &p.timers;
+  env->notices = &p.notifyWindow->Notices();
+  env->status = p.status.get();
+  env->playSound = [&p](const QString& id) { p.sounds->Play(id); };
+  env->icon = iconOf;
+  // A window opened for an event comes up on top by itself; the main window stays where it is.
+  env->viewHeadlines = [&p] { p.mainMenus.ViewHeadlines->trigger(); };
+  p.eventEnvironment = env;
+
+  EventQueue::Ports ports;
+  ports.services = p.services.Get();
+  ports.engine = p.engine.Get();
+  ports.settings = p.settings.get();
+  ports.notices = &p.notifyWindow->Notices();
+  ports.lists = &p.contactLists;
+  ports.status = p.status.get();
+  ports.icon = iconOf;
+  ports.changed = [&p] { p.blinker->EventsChanged(); };
+  p.eventQueue = std::make_unique<EventQueue>(ports);
+  p.events.queue = p.eventQueue.get();
+  p.rosterExchange = std::make_unique<RosterExchangeWindows>(&p.geometry);
+  p.traffic = std::make_unique<IncomingTraffic>(env, *p.eventQueue, p.contactLists, p.rosterExchange.get());
+  p.eventWindows = std::make_unique<EventWindows>(EventWindows::Services{
+      EventWindowPorts{*p.eventQueue, p.services.Get(), p.engine.Get(), *p.settings}, *p.traffic, &p.geometry, iconOf});
+  env->windows = p.eventWindows.get();
+  p.eventQueue->SetWindows(p.eventWindows.get());
+  p.services->OnQueueEvent = [&p](IKAPIEvent* event) { p.eventQueue->Queue(event); };
+  p.services->OnEventCompleted = [&p](IKAPIEvent* event) { p.eventQueue->Completed(event); };
+}
+
 void BindCommands(Program& p) {
   MainController& c = *p.controller;
   MainCommandHandlers handlers;
@@ -188,6 +257,17 @@ void BindCommands(Program& p) {
   handlers.changeProfile = [&c] { c.ChangeProfile(); };
   handlers.addContact = [&p] { OpenAddContact(*p.roster, p.icons, p.form.get()); };
   handlers.toggleXmlConsole = [&p, &c] { c.SetXmlConsoleVisible(!p.settings->showDebugWin); };
+  handlers.nextEvent = [&p] {
+    kapi::ComPtr<IJabberRosterItem> selected;
+    kapi::Check(p.services->get_SelectedItem(selected.Out()));
+    if (!selected) {
+      p.eventQueue->OpenFirst();
+      return;
+    }
+    auto jid = kapi::ReadRef(static_cast<IJabberObject*>(selected.Get()), &IJabberObject::get_JID);
+    p.eventQueue->OpenFirstFrom(FullJID(jid.Get()));
+  };
+  handlers.eventToUnlisted = [&p] { p.eventWindows->OpenUnlistedDialog(p.settings->defaultEvent, p.form.get()); };
   handlers.about = [&p] { ShowAboutWindow(*p.services, &p.geometry, p.form.get()); };
   handlers.goToSite = [&p] {
     const QString site = p.services->Branding()->Data().WebLocation;
@@ -226,11 +306,12 @@ void WireContactLists(Program& p) {
   p.roster = std::make_unique<RosterListController>(
       p.services.Get(), p.engine,
       RosterListController::Parts{*p.contactList, *p.systemList, *p.settings, p.timers, p.icons, *p.presenceNotices,
-                                  *p.rosterDialogs, p.eventQueue, *p.status,
+                                  *p.rosterDialogs, *p.eventQueue, *p.status,
                                   [&p](const QString& soundId) { p.sounds->Play(soundId); }});
   ConnectContactLists(*p.roster, *p.contactList, *p.systemList, p.icons);
   p.controller->AddObserver(p.roster.get());
   p.services->SetSelectedContactSource(p.roster.get());
+  p.contactLists.target = p.roster.get();
 }
 
 // Keeps a window that would stick out at the right where it can be seen.
@@ -345,7 +426,6 @@ int Run(KestrumApplication& app) {
   p.questions = std::make_unique<MessageBoxQuestions>(p.form.get());
   p.blinker = std::make_unique<TrayBlinker>(p.timers, p.events, *p.view);
   p.view->SetBlinker(p.blinker.get());
-
   p.idle = MakeDesktopIdleSource();
   StatusController::Program statusProgram;
   statusProgram.appName = appName;
@@ -362,6 +442,7 @@ int Run(KestrumApplication& app) {
   };
   p.status = std::make_unique<StatusController>(p.services.Get(), p.engine, *p.settings, p.timers, *p.idle, *p.view,
                                                 std::move(statusProgram));
+  CreateEvents(p, iconOf);
 
   MainController::Options options;
   options.appName = appName;
@@ -377,6 +458,11 @@ int Run(KestrumApplication& app) {
   statusMenu->onEditText = [&p] { p.statusWindows->ChangeStatusText(); };
   QObject::connect(p.form.get(), &TMainForm::resized, p.form.get(), [&p] { p.view->ShowStatusAgain(); });
   WireContactLists(p);
+  p.controller->AddObserver(p.traffic.get());
+  p.controller->AddConnectionHandler([&p](IStanzer* engine) {
+    auto offers = kapi::Make<OobOfferHandler>(p.eventEnvironment);
+    kapi::Check(static_cast<IJabberObject*>(engine)->RegisterNSHandler(offers.Get()));
+  });
   p.controller->Start();
   p.view->onConsoleVisibility = [&p](bool visible) { p.mainMenus.ShowXMLConsole->setChecked(visible); };
   InstallHotKeyFacility(
@@ -386,7 +472,7 @@ int Run(KestrumApplication& app) {
       });
   RegisterBuiltInHotKeys(*p.services, [&p](const QString& id) {
     if (id == QLatin1String("Kestrum.NextEvent"))
-      p.events.OpenFirst();
+      p.eventQueue->OpenFirst();
     else if (id == QLatin1String("Kestrum.PopupWindow"))
       p.notifyWindow->Notices().Popup(false, true);
   });

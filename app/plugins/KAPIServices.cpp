@@ -94,11 +94,19 @@ HRESULT TKAPIServices::RegisterEventType(BSTR id, BSTR name, std::uint32_t icon,
   });
 }
 
-// needs the main window (contact lists, pop-up window, tray icon)
-HRESULT TKAPIServices::QueueEvent(IKAPIEvent*) { return E_NOTIMPL; }
+HRESULT TKAPIServices::QueueEvent(IKAPIEvent* event) {
+  return kapi::Guard([&] {
+    if (!OnQueueEvent) throw kapi::Error("The event queue does not exist yet", E_NOTIMPL);
+    OnQueueEvent(event);
+  });
+}
 
-// needs the main window (contact lists, pop-up window, tray icon)
-HRESULT TKAPIServices::EventCompleted(IKAPIEvent*) { return E_NOTIMPL; }
+HRESULT TKAPIServices::EventCompleted(IKAPIEvent* event) {
+  return kapi::Guard([&] {
+    if (!OnEventCompleted) throw kapi::Error("The event queue does not exist yet", E_NOTIMPL);
+    OnEventCompleted(event);
+  });
+}
 
 HRESULT TKAPIServices::WriteEventToDB(BSTR typeID, DATE timeStamp, KAPIHistoryEventDir direction, BSTR jid, BSTR name,
                                       BSTR text, BSTR field1, BSTR field2) {

@@ -129,6 +129,10 @@ class TKAPIServices final : public kapi::Object<IKAPIServices> {
   std::function<void(const TKAPIHistoryRecord&)> OnWriteEventToDB;
   // Appends a line to the XML console; without it log lines are dropped.
   std::function<void(const QString&)> OnLogMessage;
+  // The event queue: queuing (raises to refuse) and completing an event; without them both
+  // operations fail.
+  std::function<void(IKAPIEvent*)> OnQueueEvent;
+  std::function<void(IKAPIEvent*)> OnEventCompleted;
   // Creates the send action of a newly registered event type (main window).
   std::function<void(const QString& id, const QString& name)> OnEventTypeRegistered;
 

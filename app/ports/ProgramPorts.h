@@ -75,6 +75,8 @@ class SubscriptionAnswers {
  public:
   virtual ~SubscriptionAnswers() = default;
   virtual void Accept(IKAPIEvent* request) = 0;
+  // The request window's accept: approve, and add the contact under group only when asked to.
+  virtual void AcceptFromWindow(IKAPIEvent* request, bool addToRoster, const QString& group) = 0;
   virtual void Deny(IKAPIEvent* request) = 0;
 };
 

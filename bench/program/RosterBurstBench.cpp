@@ -69,6 +69,8 @@ class FixedStatus final : public UserStatusPort {
   QString StatusText() const override { return {}; }
   void ShowStatus() override {}
   void SendDirectedPresence(const QString&, bool, PresenceKind, const QString&, int) override {}
+  void GoOffline(bool) override {}
+  void ShowContactStatusMessage(const QString&) override {}
 };
 
 class Forwarder final : public kapi::Object<IJCRosterNotifier, IJCPresenceNotifier> {

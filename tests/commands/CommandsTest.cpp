@@ -79,10 +79,27 @@ TEST_F(CommandsTest, BuiltInCommandsCarryTheirIDsCaptionsAndNoTarget) {
 }
 
 TEST_F(CommandsTest, MainMenuLayout) {
-  EXPECT_EQ(Captions(m_.Main),
-            (QStringList{"Kestrum 1.3 Beta", "Connect", "Free For Chat", "Away", "Extended Away", "Do Not Disturb",
-                         "Invisible", "Disconnect", "-", "Change User/Server", "-", "Find/Add Contact",
-                         "View Headlines", "Show XML Console", "Tools", "-", "Help", "-", "Exit Kestrum"}));
+  EXPECT_EQ(Captions(m_.Main), (QStringList{"Kestrum 1.3 Beta",
+                                            "Connect",
+                                            "Free For Chat",
+                                            "Away",
+                                            "Extended Away",
+                                            "Do Not Disturb",
+                                            "Invisible",
+                                            "Disconnect",
+                                            "-",
+                                            "Change User/Server",
+                                            "-",
+                                            "Find/Add Contact",
+                                            "Execute Next Event",
+                                            "Event to Non-Listed Contact",
+                                            "View Headlines",
+                                            "Show XML Console",
+                                            "Tools",
+                                            "-",
+                                            "Help",
+                                            "-",
+                                            "Exit Kestrum"}));
   EXPECT_EQ(Captions(m_.Help), (QStringList{"About Kestrum", "Go to Kestrum Site..."}));
   EXPECT_EQ(Captions(m_.FindAdd), QStringList{"Add New Contact"});
   EXPECT_FALSE(m_.Tools->menuAction()->isVisible());

@@ -25,6 +25,8 @@ class MainCommands : public ::testing::Test {
     handlers.disconnect = [this] { ran_ << QStringLiteral("disconnect"); };
     handlers.changeProfile = [this] { ran_ << QStringLiteral("change profile"); };
     handlers.toggleXmlConsole = [this] { ran_ << QStringLiteral("console"); };
+    handlers.nextEvent = [this] { ran_ << QStringLiteral("next event"); };
+    handlers.eventToUnlisted = [this] { ran_ << QStringLiteral("unlisted"); };
     handlers.about = [this] { ran_ << QStringLiteral("about"); };
     handlers.goToSite = [this] { ran_ << QStringLiteral("site"); };
     handlers.exit = [this] { ran_ << QStringLiteral("exit"); };
@@ -50,6 +52,8 @@ TEST_F(MainCommands, EachMenuEntryRunsItsOwnHandlerOnce) {
       {[](const TMainMenus& m) { return m.Disconnect; }, "disconnect"},
       {[](const TMainMenus& m) { return m.ChangeProfile; }, "change profile"},
       {[](const TMainMenus& m) { return m.ShowXMLConsole; }, "console"},
+      {[](const TMainMenus& m) { return m.NextEvent; }, "next event"},
+      {[](const TMainMenus& m) { return m.EventToUnlisted; }, "unlisted"},
       {[](const TMainMenus& m) { return m.About; }, "about"},
       {[](const TMainMenus& m) { return m.GoToSite; }, "site"},
       {[](const TMainMenus& m) { return m.Exit; }, "exit"},

@@ -68,8 +68,8 @@ TEST(KestrumEventTypes, BuiltInTypesComeFirstInRegistrationOrder) {
   for (const auto& info : KestrumEventTypes()) (info.BuiltIn ? builtIn : others).emplace_back(info.ID);
   EXPECT_EQ(builtIn, (std::vector<std::u16string>{u"Kestrum.Message", u"Kestrum.ChatMsg", u"Kestrum.Headline",
                                                   u"Kestrum.SysMessage", u"Kestrum.AuthRequest", u"Kestrum.SubApproved",
-                                                  u"Kestrum.SubDenied"}));
-  EXPECT_EQ(others, (std::vector<std::u16string>{u"Kestrum.FileTrans", u"Kestrum.SMS"}));
+                                                  u"Kestrum.SubDenied", u"Kestrum.FileTrans"}));
+  EXPECT_EQ(others, (std::vector<std::u16string>{u"Kestrum.SMS"}));
   ASSERT_NE(FindKestrumEventType(QStringLiteral("Kestrum.AuthRequest")), nullptr);
   EXPECT_EQ(std::u16string(FindKestrumEventType(QStringLiteral("Kestrum.AuthRequest"))->SoundID), u"");
   EXPECT_EQ(FindKestrumEventType(QStringLiteral("Kestrum.Nothing")), nullptr);
