@@ -103,19 +103,50 @@ bool CodePointLess(std::u16string_view a, std::u16string_view b) {
   return a.size() < b.size();
 }
 
+namespace {
+
+constexpr std::size_t kScanBlock = 64;
+
+// True when the block holds a NUL or a surrogate. Nearly all text has neither, so whole
+// blocks of a fixed size are checked without branches, which the compiler does many units
+// at a time.
+bool NeedsCareAt(const char16_t* block) {
+  unsigned found = 0;
+  for (std::size_t i = 0; i < kScanBlock; ++i) {
+    const char16_t c = block[i];
+    found |= static_cast<unsigned>(c == 0) | static_cast<unsigned>((c & 0xF800) == 0xD800);
+  }
+  return found != 0;
+}
+
+}  // namespace
+
 XMLTokenizer::XMLTokenizer(std::u16string_view text) {
-  // One pass finds the end (the first NUL) and any surrogate without its partner.
+  // One pass finds the end (the first NUL) and any surrogate without its partner; blocks
+  // without either are passed over whole.
   const std::size_t n = text.size();
   std::size_t end = 0;
   bool loneSurrogate = false;
-  for (; end < n; ++end) {
-    const char16_t c = text[end];
-    if (c == 0) break;
-    if ((c & 0xF800) != 0xD800) continue;
-    if (c <= 0xDBFF && end + 1 < n && (text[end + 1] & 0xFC00) == 0xDC00)
-      ++end;
-    else
-      loneSurrogate = true;
+  while (end < n) {
+    const std::size_t blockEnd = std::min(n, end + kScanBlock);
+    if (blockEnd - end == kScanBlock && !NeedsCareAt(text.data() + end)) {
+      end = blockEnd;
+      continue;
+    }
+    bool nul = false;
+    for (; end < blockEnd; ++end) {  // a pair may end one unit past the block
+      const char16_t c = text[end];
+      if (c == 0) {
+        nul = true;
+        break;
+      }
+      if ((c & 0xF800) != 0xD800) continue;
+      if (c <= 0xDBFF && end + 1 < n && (text[end + 1] & 0xFC00) == 0xDC00)
+        ++end;
+      else
+        loneSurrogate = true;
+    }
+    if (nul) break;
   }
   text_ = text.substr(0, end);
   // The text is read as its UTF-8 form would be, where a lone surrogate becomes U+FFFD.

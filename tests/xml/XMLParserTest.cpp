@@ -195,6 +195,33 @@ TEST(XMLParser, ContentOfChildren) {
   }
 }
 
+TEST(XMLParser, SurrogatesAndNulAnywhereInLongText) {
+  // The scan for the end of the text and for lone surrogates may look at the text in
+  // stretches; a pair, a lone half or a NUL must be found wherever a stretch ends.
+  const std::u16string pair = u"\U0001F600";
+  for (std::size_t at = 0; at < 200; ++at) {
+    const std::u16string before(at, u'x');
+    const std::u16string after(40, u'y');
+    auto m = Parse(u"<m><c>" + before + pair + after + u"</c></m>");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(TextOf(ChildOf(m.Get(), 0).Get()), before + pair + after) << "pair at " << at;
+
+    auto lone = Parse(u"<m><c>" + before + u"\xDC00" + after + u"</c></m>");
+    ASSERT_TRUE(lone);
+    EXPECT_EQ(TextOf(ChildOf(lone.Get(), 0).Get()), before + u"\uFFFD" + after) << "lone half at " << at;
+
+    std::u16string withNul = u"<m>" + before;
+    withNul.push_back(0);
+    withNul += u"<b/></m>";
+    BSTR data = SysAllocStringLen(withNul.data(), static_cast<UINT>(withNul.size()));
+    Stream s;
+    const Outcome outcome = Capture(s.parser->ParseFragment(data, s.stack.Get(), s.results.Get()));
+    SysFreeString(data);
+    EXPECT_EQ(outcome.status, S_OK);
+    EXPECT_EQ(InnerOf(ItemOf(s.results.Get(), 0).Get()), u"<m>" + before) << "NUL at " << at;
+  }
+}
+
 TEST(XMLParser, CDataStaysASectionInTheMarkup) {
   // Its characters stay text in the collected markup too.
   auto m = Parse(u"<m>A<![CDATA[<b>]]>Z</m>");
