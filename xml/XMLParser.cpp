@@ -139,6 +139,10 @@ class ListRef {
 // the rest of the parse. Elements that are not ours are given each piece at once, as before.
 class TopLevelMarkup {
  public:
+  // A top-level element's markup is about as long as its text, so room for the whole text
+  // is made once instead of growing the buffer a doubling at a time.
+  explicit TopLevelMarkup(std::size_t textLength) { buffer_.reserve(textLength + 16); }
+
   // Where the markup of top (the result list's last member) goes; Commit hands it over.
   std::u16string& BufferFor(const ElementRef& top) {
     if (top.own && top.own == pending_.Get()) return buffer_;
@@ -182,7 +186,7 @@ void TXMLParser2::ParseInto(std::u16string_view data, IXMLElementList* elementSt
   const ListRef stack(elementStack);
   const ListRef results(resultList);
   XMLTokenizer tokenizer(data);
-  TopLevelMarkup topMarkup;
+  TopLevelMarkup topMarkup(data.size());
   try {
     while (tokenizer.Next()) {
       switch (tokenizer.Kind()) {

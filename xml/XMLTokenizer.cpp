@@ -107,6 +107,9 @@ namespace {
 
 constexpr std::size_t kScanBlock = 64;
 
+// Beyond this many attributes in a tag, sorting them by insertion would cost more than it saves.
+constexpr std::size_t kInsertionSortLimit = 16;
+
 // True when the block holds a NUL or a surrogate. Nearly all text has neither, so whole
 // blocks of a fixed size are checked without branches, which the compiler does many units
 // at a time.
@@ -264,9 +267,22 @@ void XMLTokenizer::ScanStartTag() {
         a.decoded ? std::u16string_view(valueBuffer_).substr(a.decodedBegin, a.decodedLength) : a.raw;
     attributes_.push_back({a.name, value});
   }
-  std::stable_sort(attributes_.begin(), attributes_.end(), [](const XMLTokenAttribute& a, const XMLTokenAttribute& b) {
+  const auto less = [](const XMLTokenAttribute& a, const XMLTokenAttribute& b) {
     return CodePointLess(a.name, b.name);
-  });
+  };
+  if (attributes_.size() > kInsertionSortLimit) {
+    std::stable_sort(attributes_.begin(), attributes_.end(), less);
+    return;
+  }
+  // A tag usually has a few attributes: a stable insertion sort, which unlike std::stable_sort
+  // needs no scratch memory; attributes already in order cost one comparison each.
+  for (std::size_t i = 1; i < attributes_.size(); ++i) {
+    if (!less(attributes_[i], attributes_[i - 1])) continue;
+    const XMLTokenAttribute moving = attributes_[i];
+    std::size_t j = i;
+    for (; j > 0 && less(moving, attributes_[j - 1]); --j) attributes_[j] = attributes_[j - 1];
+    attributes_[j] = moving;
+  }
 }
 
 void XMLTokenizer::ScanEndTag() {

@@ -165,6 +165,32 @@ TEST(XMLParser, Attributes) {
   EXPECT_EQ(AttributeValue(v.Get(), u"v"), u"x\ny z");
 }
 
+TEST(XMLParser, ManyAttributesAreSortedStably) {
+  // Written in reverse order, each name twice: sorted by name, the two of a name keep the
+  // order they were written in, so the later value is the one that stays.
+  for (int count : {2, 15, 16, 17, 60}) {
+    std::u16string tag = u"<a";
+    std::u16string inner = u"<a";
+    std::vector<std::u16string> names;
+    for (int i = count - 1; i >= 0; --i) {
+      const std::string digits = (i < 10 ? "0" : "") + std::to_string(i);
+      const std::u16string name = u"n" + std::u16string(digits.begin(), digits.end());
+      tag += u" " + name + u"='first' " + name + u"='second'";
+    }
+    for (int i = 0; i < count; ++i) {
+      const std::string digits = (i < 10 ? "0" : "") + std::to_string(i);
+      const std::u16string name = u"n" + std::u16string(digits.begin(), digits.end());
+      names.push_back(name);
+      inner += u" " + name + u"=\"first\" " + name + u"=\"second\"";
+    }
+    auto a = Parse(tag + u"/>");
+    ASSERT_TRUE(a) << count;
+    EXPECT_EQ(AttributeNames(a.Get()), names) << count;
+    EXPECT_EQ(AttributeValue(a.Get(), u"n00"), u"second") << count;
+    EXPECT_EQ(InnerOf(a.Get()), inner + u"/>") << count;
+  }
+}
+
 TEST(XMLParser, ContentOfChildren) {
   struct Case {
     std::u16string document;  // one child <c> inside <m>
