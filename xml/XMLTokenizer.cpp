@@ -17,6 +17,23 @@ bool IsNameStart(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c >= 0x80;
 }
 
+// Position of the first unit at or after from that match accepts, or npos. Text is checked a
+// fixed stretch at a time without branches, which the compiler does many units at once;
+// content and values are mostly long runs of plain characters.
+template <class Match>
+std::size_t FindUnit(std::u16string_view text, std::size_t from, Match match) {
+  constexpr std::size_t kStretch = 16;
+  std::size_t i = from;
+  for (; i + kStretch <= text.size(); i += kStretch) {
+    unsigned found = 0;
+    for (std::size_t k = 0; k < kStretch; ++k) found |= static_cast<unsigned>(match(text[i + k]));
+    if (found) break;
+  }
+  for (; i < text.size(); ++i)
+    if (match(text[i])) return i;
+  return npos;
+}
+
 // Ends a tag or attribute name.
 bool EndsName(char16_t c) { return IsBlank(c) || c == u'>' || c == u'/' || c == u'<' || c == u'='; }
 
@@ -64,28 +81,30 @@ std::size_t DecodeReference(std::u16string_view raw, std::size_t i, std::u16stri
 }  // namespace
 
 bool DecodeXMLText(std::u16string_view raw, bool attributeValue, std::u16string& out) {
-  std::size_t i = 0;
-  if (attributeValue) {
-    while (i < raw.size() && raw[i] != u'&' && raw[i] != u'\t' && raw[i] != u'\r' && raw[i] != u'\n') ++i;
-  } else {
-    while (i < raw.size() && raw[i] != u'&') ++i;
-  }
-  if (i == raw.size()) return false;
+  const auto special = [attributeValue](std::u16string_view text, std::size_t from) {
+    return attributeValue
+               ? FindUnit(text, from,
+                          [](char16_t c) { return (c == u'&') | (c == u'\t') | (c == u'\r') | (c == u'\n'); })
+               : FindUnit(text, from, [](char16_t c) { return c == u'&'; });
+  };
+  std::size_t i = special(raw, 0);
+  if (i == npos) return false;
   out.append(raw.data(), i);
   while (i < raw.size()) {
-    const char16_t c = raw[i];
-    if (c == u'&') {
-      if (const std::size_t used = DecodeReference(raw, i, out)) {
-        i += used;
-        continue;
-      }
-      out.push_back(c);
-    } else if (attributeValue && (c == u'\t' || c == u'\r' || c == u'\n')) {
+    // raw[i] is an ampersand or, in a value, a tab or line break; plain runs are copied whole.
+    if (raw[i] != u'&') {
       out.push_back(u' ');
+      ++i;
+    } else if (const std::size_t used = DecodeReference(raw, i, out)) {
+      i += used;
     } else {
-      out.push_back(c);
+      out.push_back(u'&');
+      ++i;
     }
-    ++i;
+    std::size_t next = special(raw, i);
+    if (next == npos) next = raw.size();
+    out.append(raw.data() + i, next - i);
+    i = next;
   }
   return true;
 }
@@ -165,7 +184,7 @@ bool XMLTokenizer::Next() {
   content_ = {};
   if (pos_ >= text_.size()) return false;
   if (text_[pos_] != u'<') {
-    ScanContent(text_.find(u'<', pos_));
+    ScanContent(FindUnit(text_, pos_, [](char16_t c) { return c == u'<'; }));
     return true;
   }
   const std::u16string_view rest = text_.substr(pos_);
@@ -182,7 +201,8 @@ bool XMLTokenizer::Next() {
   } else if (rest.size() >= 2 && IsNameStart(rest[1])) {
     ScanStartTag();
   } else {
-    ScanContent(text_.find(u'<', pos_ + 1));  // a '<' that starts no markup is text
+    ScanContent(
+        FindUnit(text_, pos_ + 1, [](char16_t c) { return c == u'<'; }));  // a '<' that starts no markup is text
   }
   return true;
 }
@@ -244,7 +264,7 @@ void XMLTokenizer::ScanStartTag() {
       SkipBlanks(p);
       if (p < n && (text_[p] == u'"' || text_[p] == u'\'')) {
         const char16_t quote = text_[p++];
-        std::size_t close = text_.find(quote, p);
+        std::size_t close = FindUnit(text_, p, [quote](char16_t c) { return c == quote; });
         if (close == npos) close = n;
         attribute.raw = text_.substr(p, close - p);
         p = close < n ? close + 1 : n;
