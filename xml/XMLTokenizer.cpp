@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kapi/FindUnit.h"
 #include "kapi/Utf.h"
 
 namespace kxml {
@@ -15,23 +16,6 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 
 bool IsNameStart(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c >= 0x80;
-}
-
-// Position of the first unit at or after from that match accepts, or npos. Text is checked a
-// fixed stretch at a time without branches, which the compiler does many units at once;
-// content and values are mostly long runs of plain characters.
-template <class Match>
-std::size_t FindUnit(std::u16string_view text, std::size_t from, Match match) {
-  constexpr std::size_t kStretch = 16;
-  std::size_t i = from;
-  for (; i + kStretch <= text.size(); i += kStretch) {
-    unsigned found = 0;
-    for (std::size_t k = 0; k < kStretch; ++k) found |= static_cast<unsigned>(match(text[i + k]));
-    if (found) break;
-  }
-  for (; i < text.size(); ++i)
-    if (match(text[i])) return i;
-  return npos;
 }
 
 // Ends a tag or attribute name.
@@ -83,9 +67,9 @@ std::size_t DecodeReference(std::u16string_view raw, std::size_t i, std::u16stri
 bool DecodeXMLText(std::u16string_view raw, bool attributeValue, std::u16string& out) {
   const auto special = [attributeValue](std::u16string_view text, std::size_t from) {
     return attributeValue
-               ? FindUnit(text, from,
-                          [](char16_t c) { return (c == u'&') | (c == u'\t') | (c == u'\r') | (c == u'\n'); })
-               : FindUnit(text, from, [](char16_t c) { return c == u'&'; });
+               ? kapi::FindUnit(text, from,
+                                [](char16_t c) { return (c == u'&') | (c == u'\t') | (c == u'\r') | (c == u'\n'); })
+               : kapi::FindUnit(text, from, [](char16_t c) { return c == u'&'; });
   };
   std::size_t i = special(raw, 0);
   if (i == npos) return false;
@@ -184,7 +168,7 @@ bool XMLTokenizer::Next() {
   content_ = {};
   if (pos_ >= text_.size()) return false;
   if (text_[pos_] != u'<') {
-    ScanContent(FindUnit(text_, pos_, [](char16_t c) { return c == u'<'; }));
+    ScanContent(kapi::FindUnit(text_, pos_, [](char16_t c) { return c == u'<'; }));
     return true;
   }
   const std::u16string_view rest = text_.substr(pos_);
@@ -202,7 +186,7 @@ bool XMLTokenizer::Next() {
     ScanStartTag();
   } else {
     ScanContent(
-        FindUnit(text_, pos_ + 1, [](char16_t c) { return c == u'<'; }));  // a '<' that starts no markup is text
+        kapi::FindUnit(text_, pos_ + 1, [](char16_t c) { return c == u'<'; }));  // a '<' that starts no markup is text
   }
   return true;
 }
@@ -264,7 +248,7 @@ void XMLTokenizer::ScanStartTag() {
       SkipBlanks(p);
       if (p < n && (text_[p] == u'"' || text_[p] == u'\'')) {
         const char16_t quote = text_[p++];
-        std::size_t close = FindUnit(text_, p, [quote](char16_t c) { return c == quote; });
+        std::size_t close = kapi::FindUnit(text_, p, [quote](char16_t c) { return c == quote; });
         if (close == npos) close = n;
         attribute.raw = text_.substr(p, close - p);
         p = close < n ? close + 1 : n;
