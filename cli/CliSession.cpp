@@ -1,5 +1,6 @@
 #include "CliSession.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
 #include <unistd.h>
@@ -166,6 +167,13 @@ void CliSession::Start() {
   notifier_ = notifier->Unknown();
   Check(client_->RegisterNotifier(notifier_.Get()));
 
+  // Lines go out whenever the event loop is about to wait: all that one read from the server
+  // made appears at once, at the cost of one write instead of one per line.
+  if (auto* dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { FlushOutput(); });
+  else
+    flushEachLine_ = true;
+
   input_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
   connect(input_.get(), &QSocketNotifier::activated, this, [this] { ReadInput(); });
 
@@ -176,6 +184,13 @@ void CliSession::Print(std::initializer_list<std::string_view> fields) {
   if (finished_) return;
   const auto line = FormatLine(fields);
   std::fwrite(line.data(), 1, line.size(), stdout);
+  outputPending_ = true;
+  if (flushEachLine_) FlushOutput();
+}
+
+void CliSession::FlushOutput() {
+  if (!outputPending_) return;
+  outputPending_ = false;
   std::fflush(stdout);
 }
 
@@ -297,6 +312,7 @@ void CliSession::Quit() {
 void CliSession::Finish(int status) {
   if (finished_) return;
   finished_ = true;
+  FlushOutput();
   if (input_) input_->setEnabled(false);
   QCoreApplication::exit(status);
 }

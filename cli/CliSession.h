@@ -46,6 +46,7 @@ class CliSession : public QObject {
 
  private:
   void Print(std::initializer_list<std::string_view> fields);
+  void FlushOutput();
   void ReadInput();
   void Take(const std::string& line);
   void RunQueued();
@@ -68,6 +69,8 @@ class CliSession : public QObject {
   bool loggedIn_ = false;
   bool quitting_ = false;
   bool finished_ = false;
+  bool outputPending_ = false;  // lines written but not yet flushed
+  bool flushEachLine_ = false;  // without an event loop to tell when it waits
 };
 
 }  // namespace cli

@@ -138,7 +138,7 @@ void TStanzer::SendText(std::u16string_view data) {
     if (!reader_ || !reader_->Write(kapi::Utf16ToUtf8(data))) return;
   }
   // The trace is shown and logged: secrets stay out of it.
-  BStr text(MaskSecrets(data));
+  const BStr text = MayHoldSecrets(data) ? BStr(MaskSecrets(data)) : BStr(data);
   Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 1); });
 }
 
@@ -169,7 +169,7 @@ void TStanzer::NotifyRosterItem(IJabberRosterItem* item) {
 void TStanzer::ReceiveChunk(const std::u16string& received) {
   try {
     // The server's SASL challenges and success carry what an eavesdropper could use.
-    BStr text(MaskSecrets(received));
+    const BStr text = MayHoldSecrets(received) ? BStr(MaskSecrets(received)) : BStr(received);
     Notify<IJCTextNotifier>([&](IJCTextNotifier* n) { return n->OnText(text.Get(), 0); });
   } catch (const std::exception& error) {
     // The trace failing must not cost the stanzas in the text.

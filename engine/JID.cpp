@@ -41,6 +41,8 @@ constexpr std::size_t kMaxPartBytes = 1023;
 bool PartFits(std::u16string_view part, bool spacesAllowed) {
   for (char16_t c : part)
     if (IsControl(c) || (!spacesAllowed && IsBlank(c))) return false;
+  // A UTF-16 unit makes at most three UTF-8 bytes, so only a long part needs counting.
+  if (part.size() * 3 <= kMaxPartBytes) return true;
   return kapi::Utf16ToUtf8(part).size() <= kMaxPartBytes;
 }
 

@@ -2,11 +2,26 @@
 
 #include <array>
 
+#include "kapi/FindUnit.h"
+
 namespace stanzer {
 
 namespace {
 
 constexpr std::u16string_view kMask = u"********";
+
+// SASL exchanges carry the password (PLAIN) or what an attacker could test guesses against.
+struct Secret {
+  std::u16string_view open, close;
+};
+constexpr std::array<Secret, 6> kSecrets = {{{u"<password", u"</password>"},
+                                             {u"<digest", u"</digest>"},
+                                             {u"<auth", u"</auth>"},
+                                             {u"<response", u"</response>"},
+                                             {u"<challenge", u"</challenge>"},
+                                             {u"<success", u"</success>"}}};
+// The first letters of their names: most tags are passed over by this alone.
+constexpr std::u16string_view kSecretInitials = u"pdarcs";
 
 // The position just after the start tag <name ...> beginning at from, or npos when the tag
 // there is another one, is empty (<name/>) or is not complete.
@@ -23,19 +38,18 @@ std::size_t AfterStartTag(std::u16string_view text, std::size_t from, std::u16st
 
 }  // namespace
 
+bool MayHoldSecrets(std::u16string_view text) {
+  for (std::size_t at = 0; (at = kapi::FindUnit(text, at, [](char16_t c) { return c == u'<'; })) != text.npos; ++at) {
+    const std::u16string_view rest = text.substr(at);
+    if (rest.size() < 2 || kSecretInitials.find(rest[1]) == kSecretInitials.npos) continue;
+    for (const Secret& secret : kSecrets)
+      if (rest.starts_with(secret.open)) return true;
+  }
+  return false;
+}
+
 std::u16string MaskSecrets(std::u16string_view text) {
-  // SASL exchanges carry the password (PLAIN) or what an attacker could test guesses against.
-  struct Secret {
-    std::u16string_view open, close;
-  };
-  static constexpr std::array<Secret, 6> kSecrets = {{{u"<password", u"</password>"},
-                                                      {u"<digest", u"</digest>"},
-                                                      {u"<auth", u"</auth>"},
-                                                      {u"<response", u"</response>"},
-                                                      {u"<challenge", u"</challenge>"},
-                                                      {u"<success", u"</success>"}}};
-  // Every received chunk comes through here: the names are constants, so masking costs one
-  // copy and the searches, and allocates nothing more unless a secret is found.
+  if (!MayHoldSecrets(text)) return std::u16string(text);
   std::u16string out(text);
   for (const auto& secret : kSecrets) {
     const std::u16string_view name = secret.open.substr(1);

@@ -95,7 +95,11 @@ class TXMLWriter {
       for (std::size_t i = 0; i < attributes.Count(); ++i) {
         const TXMLAttributeList::Entry& a = attributes.At(static_cast<std::int64_t>(i));
         out += u' ';
-        if (a.own) {
+        if (!a.ref) {
+          out += a.name;
+          out += u"=\"";
+          out += a.value;
+        } else if (a.own) {
           out += a.own->Name();
           out += u"=\"";
           out += a.own->Value();
@@ -165,6 +169,7 @@ HRESULT TXMLAttribute::put_Value(BSTR value) {
 // --- TXMLAttributeList ----------------------------------------------------------------------
 
 std::u16string TXMLAttributeList::NameOf(const Entry& e) {
+  if (!e.ref) return e.name;
   if (e.own) return e.own->Name();
   kapi::BStr name;
   kapi::Check(e.ref->get_Name(name.Out()));
@@ -172,64 +177,23 @@ std::u16string TXMLAttributeList::NameOf(const Entry& e) {
 }
 
 std::u16string TXMLAttributeList::ValueOf(const Entry& e) {
+  if (!e.ref) return e.value;
   if (e.own) return e.own->Value();
   kapi::BStr value;
   kapi::Check(e.ref->get_Value(value.Out()));
   return value.Str();
 }
 
-const TXMLAttributeList::Entry& TXMLAttributeList::At(std::int64_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) throw kapi::ListIndexError(index);
-  return entries_[static_cast<std::size_t>(index)];
+bool TXMLAttributeList::NameIs(const Entry& e, std::u16string_view name) {
+  if (!e.ref) return e.name == name;
+  if (e.own) return e.own->Name() == name;
+  return NameOf(e) == name;
 }
 
-const TXMLAttributeList::Entry& TXMLAttributeList::GetOrCreate(std::u16string_view name) {
-  for (std::size_t i = entries_.size(); i-- > 0;) {
-    const Entry& e = entries_[i];
-    if (e.own ? e.own->Name() == name : NameOf(e) == name) return e;
-  }
-  auto attribute = kapi::Make<TXMLAttribute>();
-  attribute->SetName(name);
-  entries_.push_back({attribute, attribute.Get()});
-  return entries_.back();
-}
-
-std::u16string TXMLAttributeList::ValueOf(std::u16string_view name) { return ValueOf(GetOrCreate(name)); }
-
-void TXMLAttributeList::SetValue(std::u16string_view name, std::u16string_view value) {
-  const Entry& e = GetOrCreate(name);
-  if (!value.empty()) {
-    if (e.own) {
-      e.own->SetValue(value);
-    } else {
-      kapi::BStr v(value);
-      kapi::Check(e.ref->put_Value(v.Get()));
-    }
-    return;
-  }
-  const IXMLAttribute* target = e.ref.Get();
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->ref.Get() == target) {
-      entries_.erase(it);
-      break;
-    }
-  }
-}
-
-void TXMLAttributeList::SetValueInNameOrder(std::u16string_view name, std::u16string_view value) {
-  const bool sameAsLast = !entries_.empty() &&
-                          (entries_.back().own ? entries_.back().own->Name() == name : NameOf(entries_.back()) == name);
-  if (value.empty()) {
-    if (sameAsLast) entries_.pop_back();
-    return;
-  }
-  if (!sameAsLast) {
-    auto attribute = kapi::Make<TXMLAttribute>();
-    attribute->SetName(name);
-    entries_.push_back({attribute, attribute.Get()});
-  }
-  const Entry& e = entries_.back();
-  if (e.own) {
+void TXMLAttributeList::Assign(Entry& e, std::u16string_view value) {
+  if (!e.ref) {
+    e.value.assign(value);
+  } else if (e.own) {
     e.own->SetValue(value);
   } else {
     kapi::BStr v(value);
@@ -237,17 +201,67 @@ void TXMLAttributeList::SetValueInNameOrder(std::u16string_view name, std::u16st
   }
 }
 
+IXMLAttribute* TXMLAttributeList::ObjectAt(std::size_t index) {
+  Entry& e = entries_[index];
+  if (!e.ref) {
+    auto attribute = kapi::Make<TXMLAttribute>();
+    attribute->SetName(e.name);
+    attribute->SetValue(e.value);
+    e.own = attribute.Get();
+    e.ref = std::move(attribute);
+    std::u16string().swap(e.name);
+    std::u16string().swap(e.value);
+  }
+  return e.ref.Get();
+}
+
+const TXMLAttributeList::Entry& TXMLAttributeList::At(std::int64_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) throw kapi::ListIndexError(index);
+  return entries_[static_cast<std::size_t>(index)];
+}
+
+std::size_t TXMLAttributeList::GetOrCreate(std::u16string_view name) {
+  for (std::size_t i = entries_.size(); i-- > 0;)
+    if (NameIs(entries_[i], name)) return i;
+  entries_.push_back({std::u16string(name), {}, nullptr, nullptr});
+  return entries_.size() - 1;
+}
+
+std::u16string TXMLAttributeList::ValueOf(std::u16string_view name) { return ValueOf(entries_[GetOrCreate(name)]); }
+
+void TXMLAttributeList::SetValue(std::u16string_view name, std::u16string_view value) {
+  const std::size_t index = GetOrCreate(name);
+  if (!value.empty()) return Assign(entries_[index], value);
+  // Moved out first: releasing a foreign attribute may run code that looks at this list.
+  Entry removed = std::move(entries_[index]);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TXMLAttributeList::SetValueInNameOrder(std::u16string_view name, std::u16string_view value) {
+  const bool sameAsLast = !entries_.empty() && NameIs(entries_.back(), name);
+  if (value.empty()) {
+    if (sameAsLast) entries_.pop_back();
+    return;
+  }
+  if (!sameAsLast) {
+    entries_.push_back({std::u16string(name), std::u16string(value), nullptr, nullptr});
+    return;
+  }
+  Assign(entries_.back(), value);
+}
+
 HRESULT TXMLAttributeList::get_ItemsByName(BSTR name, IXMLAttribute** value) {
   return kapi::Guard([&] {
     IXMLAttribute*& out = kapi::OutSlot(value);
-    kapi::Return(GetOrCreate(kapi::View(name)).ref, &out);
+    kapi::Return(kapi::ComPtr<IXMLAttribute>(ObjectAt(GetOrCreate(kapi::View(name)))), &out);
   });
 }
 
 HRESULT TXMLAttributeList::get_Items(std::int32_t index, IXMLAttribute** value) {
   return kapi::Guard([&] {
     IXMLAttribute*& out = kapi::OutSlot(value);
-    kapi::Return(At(index).ref, &out);
+    At(index);
+    kapi::Return(kapi::ComPtr<IXMLAttribute>(ObjectAt(static_cast<std::size_t>(index))), &out);
   });
 }
 
@@ -255,7 +269,8 @@ HRESULT TXMLAttributeList::put_Items(std::int32_t index, IXMLAttribute* value) {
   return kapi::Guard([&] {
     At(index);
     if (!value) throw kapi::Error("An attribute list cannot hold a nil attribute", E_POINTER);
-    entries_[static_cast<std::size_t>(index)] = {kapi::ComPtr<IXMLAttribute>(value), TXMLAttribute::Native(value)};
+    Entry replacement{{}, {}, kapi::ComPtr<IXMLAttribute>(value), TXMLAttribute::Native(value)};
+    std::swap(entries_[static_cast<std::size_t>(index)], replacement);
   });
 }
 

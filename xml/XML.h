@@ -66,7 +66,12 @@ class TXMLAttribute final : public TXMLNode<IXMLAttribute> {
 
 class TXMLAttributeList final : public kapi::Object<IXMLAttributeList> {
  public:
+  // An attribute is kept as its name and value until an interface asks for it; only then is
+  // an object made to stand for it, and the entry refers to that object from then on. Parsed
+  // stanzas have many attributes that nobody ever asks for as objects.
   struct Entry {
+    std::u16string name;  // while ref is null
+    std::u16string value;
     kapi::ComPtr<IXMLAttribute> ref;
     TXMLAttribute* own = nullptr;  // set when ref is one of ours
   };
@@ -84,8 +89,9 @@ class TXMLAttributeList final : public kapi::Object<IXMLAttributeList> {
 
   std::size_t Count() const { return entries_.size(); }
   const Entry& At(std::int64_t index) const;
-  // The last attribute with this name, appended with an empty value when there is none.
-  const Entry& GetOrCreate(std::u16string_view name);
+  // Position of the last attribute with this name, appended with an empty value when there
+  // is none.
+  std::size_t GetOrCreate(std::u16string_view name);
   std::u16string ValueOf(std::u16string_view name);
   // A non-empty value is stored; an empty one removes the attribute.
   void SetValue(std::u16string_view name, std::u16string_view value);
@@ -103,6 +109,11 @@ class TXMLAttributeList final : public kapi::Object<IXMLAttributeList> {
   void* QueryExtraInterface(REFIID iid) override { return iid == IID_TXMLAttributeList ? this : nullptr; }
 
  private:
+  static bool NameIs(const Entry& e, std::u16string_view name);
+  static void Assign(Entry& e, std::u16string_view value);
+  // The object standing for the attribute at index, made on first use.
+  IXMLAttribute* ObjectAt(std::size_t index);
+
   std::vector<Entry> entries_;
 };
 

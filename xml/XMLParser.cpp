@@ -133,6 +133,43 @@ class ListRef {
   TXMLElementList* own_;
 };
 
+// The markup of the top-level element being built is gathered here and handed to the element
+// in one piece when another top-level element starts or the text ends: growing the element's
+// own string a tag at a time reallocated and copied it at every doubling, which cost more than
+// the rest of the parse. Elements that are not ours are given each piece at once, as before.
+class TopLevelMarkup {
+ public:
+  // A top-level element's markup is about as long as its text, so room for the whole text
+  // is made once instead of growing the buffer a doubling at a time.
+  explicit TopLevelMarkup(std::size_t textLength) { buffer_.reserve(textLength + 16); }
+
+  // Where the markup of top (the result list's last member) goes; Commit hands it over.
+  std::u16string& BufferFor(const ElementRef& top) {
+    if (top.own && top.own == pending_.Get()) return buffer_;
+    Flush();
+    if (top.own) pending_ = kapi::ComPtr<TXMLElement>(top.own);
+    return buffer_;
+  }
+
+  // Called after the piece for top has been added to the buffer.
+  void Commit(const ElementRef& top) {
+    if (top.own) return;  // kept until the element changes or the text ends
+    top.AppendInnerXML(buffer_);
+    buffer_.clear();
+  }
+
+  void Flush() {
+    if (!pending_) return;
+    const kapi::ComPtr<TXMLElement> element = std::move(pending_);
+    element->AppendInnerXML(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  kapi::ComPtr<TXMLElement> pending_;  // held: a foreign element's call could change the list
+  std::u16string buffer_;
+};
+
 void AppendQuoted(std::u16string& out, std::u16string_view name, std::u16string_view value) {
   out += u' ';
   out += name;
@@ -149,57 +186,68 @@ void TXMLParser2::ParseInto(std::u16string_view data, IXMLElementList* elementSt
   const ListRef stack(elementStack);
   const ListRef results(resultList);
   XMLTokenizer tokenizer(data);
-  std::u16string markup;
-  while (tokenizer.Next()) {
-    switch (tokenizer.Kind()) {
-      case XMLPartKind::StartTag:
-      case XMLPartKind::EmptyElementTag: {
-        const bool empty = tokenizer.Kind() == XMLPartKind::EmptyElementTag;
-        const ElementRef element = stack.Count() > 0 ? stack.Last().AddChild() : results.AddNew();
-        element.SetName(tokenizer.Name());
-        if (!empty) stack.Push(element);
-        // Taken before any attribute is set: with no result element the tag fails here.
-        const ElementRef top = results.Last();
-        markup.assign(u"<").append(tokenizer.Name());
-        element.ReserveAttributes(tokenizer.Attributes().size());
-        for (const XMLTokenAttribute& a : tokenizer.Attributes()) {
-          element.SetAttribute(a.name, a.value);  // an empty value leaves no attribute
-          AppendQuoted(markup, a.name, a.value);
+  TopLevelMarkup topMarkup(data.size());
+  try {
+    while (tokenizer.Next()) {
+      switch (tokenizer.Kind()) {
+        case XMLPartKind::StartTag:
+        case XMLPartKind::EmptyElementTag: {
+          const bool empty = tokenizer.Kind() == XMLPartKind::EmptyElementTag;
+          const ElementRef element = stack.Count() > 0 ? stack.Last().AddChild() : results.AddNew();
+          element.SetName(tokenizer.Name());
+          if (!empty) stack.Push(element);
+          // Taken before any attribute is set: with no result element the tag fails here.
+          const ElementRef top = results.Last();
+          std::u16string& markup = topMarkup.BufferFor(top);
+          markup.append(u"<").append(tokenizer.Name());
+          element.ReserveAttributes(tokenizer.Attributes().size());
+          for (const XMLTokenAttribute& a : tokenizer.Attributes()) {
+            element.SetAttribute(a.name, a.value);  // an empty value leaves no attribute
+            AppendQuoted(markup, a.name, a.value);
+          }
+          markup.append(empty ? u"/>" : u">");
+          topMarkup.Commit(top);
+          break;
         }
-        markup.append(empty ? u"/>" : u">");
-        top.AppendInnerXML(markup);
-        break;
+        case XMLPartKind::EndTag: {
+          const ElementRef top = results.Last();
+          topMarkup.BufferFor(top).append(u"</").append(tokenizer.Name()).append(u">");
+          topMarkup.Commit(top);
+          stack.PopLast();  // the name is not checked against the element closed
+          break;
+        }
+        case XMLPartKind::Content: {
+          if (stack.Count() == 0) break;  // text between top-level elements
+          const ElementRef current = stack.Last();
+          const bool hasTop = results.Count() > 0;
+          // The top-level element's content is replaced by its InnerXML right after, so its
+          // text need not be built.
+          if (!hasTop || !current.SameAs(results.Last())) current.AppendText(tokenizer.Content());
+          const ElementRef top = results.Last();
+          topMarkup.BufferFor(top).append(tokenizer.Content());
+          topMarkup.Commit(top);
+          break;
+        }
+        case XMLPartKind::CData: {
+          // Text like any other, taken as written; the markup keeps the section as it came, so
+          // that its characters stay text there too.
+          if (stack.Count() == 0) break;
+          const ElementRef current = stack.Last();
+          if (results.Count() == 0 || !current.SameAs(results.Last())) current.AppendText(tokenizer.Content());
+          const ElementRef top = results.Last();
+          topMarkup.BufferFor(top).append(u"<![CDATA[").append(tokenizer.Content()).append(u"]]>");
+          topMarkup.Commit(top);
+          break;
+        }
+        default:
+          break;  // declarations, comments, instructions and doctype leave nothing
       }
-      case XMLPartKind::EndTag: {
-        markup.assign(u"</").append(tokenizer.Name()).append(u">");
-        results.Last().AppendInnerXML(markup);
-        stack.PopLast();  // the name is not checked against the element closed
-        break;
-      }
-      case XMLPartKind::Content: {
-        if (stack.Count() == 0) break;  // text between top-level elements
-        const ElementRef current = stack.Last();
-        const bool hasTop = results.Count() > 0;
-        // The top-level element's content is replaced by its InnerXML right after, so its
-        // text need not be built.
-        if (!hasTop || !current.SameAs(results.Last())) current.AppendText(tokenizer.Content());
-        results.Last().AppendInnerXML(tokenizer.Content());
-        break;
-      }
-      case XMLPartKind::CData: {
-        // Text like any other, taken as written; the markup keeps the section as it came, so
-        // that its characters stay text there too.
-        if (stack.Count() == 0) break;
-        const ElementRef current = stack.Last();
-        if (results.Count() == 0 || !current.SameAs(results.Last())) current.AppendText(tokenizer.Content());
-        markup.assign(u"<![CDATA[").append(tokenizer.Content()).append(u"]]>");
-        results.Last().AppendInnerXML(markup);
-        break;
-      }
-      default:
-        break;  // declarations, comments, instructions and doctype leave nothing
     }
+  } catch (...) {
+    topMarkup.Flush();  // what was done before the failure stays done
+    throw;
   }
+  topMarkup.Flush();
 }
 
 HRESULT TXMLParser2::ParseFragment(BSTR data, IXMLElementList* elementStack, IXMLElementList* resultList) {

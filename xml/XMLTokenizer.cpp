@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kapi/FindUnit.h"
 #include "kapi/Utf.h"
 
 namespace kxml {
@@ -64,28 +65,30 @@ std::size_t DecodeReference(std::u16string_view raw, std::size_t i, std::u16stri
 }  // namespace
 
 bool DecodeXMLText(std::u16string_view raw, bool attributeValue, std::u16string& out) {
-  std::size_t i = 0;
-  if (attributeValue) {
-    while (i < raw.size() && raw[i] != u'&' && raw[i] != u'\t' && raw[i] != u'\r' && raw[i] != u'\n') ++i;
-  } else {
-    while (i < raw.size() && raw[i] != u'&') ++i;
-  }
-  if (i == raw.size()) return false;
+  const auto special = [attributeValue](std::u16string_view text, std::size_t from) {
+    return attributeValue
+               ? kapi::FindUnit(text, from,
+                                [](char16_t c) { return (c == u'&') | (c == u'\t') | (c == u'\r') | (c == u'\n'); })
+               : kapi::FindUnit(text, from, [](char16_t c) { return c == u'&'; });
+  };
+  std::size_t i = special(raw, 0);
+  if (i == npos) return false;
   out.append(raw.data(), i);
   while (i < raw.size()) {
-    const char16_t c = raw[i];
-    if (c == u'&') {
-      if (const std::size_t used = DecodeReference(raw, i, out)) {
-        i += used;
-        continue;
-      }
-      out.push_back(c);
-    } else if (attributeValue && (c == u'\t' || c == u'\r' || c == u'\n')) {
+    // raw[i] is an ampersand or, in a value, a tab or line break; plain runs are copied whole.
+    if (raw[i] != u'&') {
       out.push_back(u' ');
+      ++i;
+    } else if (const std::size_t used = DecodeReference(raw, i, out)) {
+      i += used;
     } else {
-      out.push_back(c);
+      out.push_back(u'&');
+      ++i;
     }
-    ++i;
+    std::size_t next = special(raw, i);
+    if (next == npos) next = raw.size();
+    out.append(raw.data() + i, next - i);
+    i = next;
   }
   return true;
 }
@@ -103,19 +106,53 @@ bool CodePointLess(std::u16string_view a, std::u16string_view b) {
   return a.size() < b.size();
 }
 
+namespace {
+
+constexpr std::size_t kScanBlock = 64;
+
+// Beyond this many attributes in a tag, sorting them by insertion would cost more than it saves.
+constexpr std::size_t kInsertionSortLimit = 16;
+
+// True when the block holds a NUL or a surrogate. Nearly all text has neither, so whole
+// blocks of a fixed size are checked without branches, which the compiler does many units
+// at a time.
+bool NeedsCareAt(const char16_t* block) {
+  unsigned found = 0;
+  for (std::size_t i = 0; i < kScanBlock; ++i) {
+    const char16_t c = block[i];
+    found |= static_cast<unsigned>(c == 0) | static_cast<unsigned>((c & 0xF800) == 0xD800);
+  }
+  return found != 0;
+}
+
+}  // namespace
+
 XMLTokenizer::XMLTokenizer(std::u16string_view text) {
-  // One pass finds the end (the first NUL) and any surrogate without its partner.
+  // One pass finds the end (the first NUL) and any surrogate without its partner; blocks
+  // without either are passed over whole.
   const std::size_t n = text.size();
   std::size_t end = 0;
   bool loneSurrogate = false;
-  for (; end < n; ++end) {
-    const char16_t c = text[end];
-    if (c == 0) break;
-    if ((c & 0xF800) != 0xD800) continue;
-    if (c <= 0xDBFF && end + 1 < n && (text[end + 1] & 0xFC00) == 0xDC00)
-      ++end;
-    else
-      loneSurrogate = true;
+  while (end < n) {
+    const std::size_t blockEnd = std::min(n, end + kScanBlock);
+    if (blockEnd - end == kScanBlock && !NeedsCareAt(text.data() + end)) {
+      end = blockEnd;
+      continue;
+    }
+    bool nul = false;
+    for (; end < blockEnd; ++end) {  // a pair may end one unit past the block
+      const char16_t c = text[end];
+      if (c == 0) {
+        nul = true;
+        break;
+      }
+      if ((c & 0xF800) != 0xD800) continue;
+      if (c <= 0xDBFF && end + 1 < n && (text[end + 1] & 0xFC00) == 0xDC00)
+        ++end;
+      else
+        loneSurrogate = true;
+    }
+    if (nul) break;
   }
   text_ = text.substr(0, end);
   // The text is read as its UTF-8 form would be, where a lone surrogate becomes U+FFFD.
@@ -131,7 +168,7 @@ bool XMLTokenizer::Next() {
   content_ = {};
   if (pos_ >= text_.size()) return false;
   if (text_[pos_] != u'<') {
-    ScanContent(text_.find(u'<', pos_));
+    ScanContent(kapi::FindUnit(text_, pos_, [](char16_t c) { return c == u'<'; }));
     return true;
   }
   const std::u16string_view rest = text_.substr(pos_);
@@ -148,7 +185,8 @@ bool XMLTokenizer::Next() {
   } else if (rest.size() >= 2 && IsNameStart(rest[1])) {
     ScanStartTag();
   } else {
-    ScanContent(text_.find(u'<', pos_ + 1));  // a '<' that starts no markup is text
+    ScanContent(
+        kapi::FindUnit(text_, pos_ + 1, [](char16_t c) { return c == u'<'; }));  // a '<' that starts no markup is text
   }
   return true;
 }
@@ -210,7 +248,7 @@ void XMLTokenizer::ScanStartTag() {
       SkipBlanks(p);
       if (p < n && (text_[p] == u'"' || text_[p] == u'\'')) {
         const char16_t quote = text_[p++];
-        std::size_t close = text_.find(quote, p);
+        std::size_t close = kapi::FindUnit(text_, p, [quote](char16_t c) { return c == quote; });
         if (close == npos) close = n;
         attribute.raw = text_.substr(p, close - p);
         p = close < n ? close + 1 : n;
@@ -233,9 +271,22 @@ void XMLTokenizer::ScanStartTag() {
         a.decoded ? std::u16string_view(valueBuffer_).substr(a.decodedBegin, a.decodedLength) : a.raw;
     attributes_.push_back({a.name, value});
   }
-  std::stable_sort(attributes_.begin(), attributes_.end(), [](const XMLTokenAttribute& a, const XMLTokenAttribute& b) {
+  const auto less = [](const XMLTokenAttribute& a, const XMLTokenAttribute& b) {
     return CodePointLess(a.name, b.name);
-  });
+  };
+  if (attributes_.size() > kInsertionSortLimit) {
+    std::stable_sort(attributes_.begin(), attributes_.end(), less);
+    return;
+  }
+  // A tag usually has a few attributes: a stable insertion sort, which unlike std::stable_sort
+  // needs no scratch memory; attributes already in order cost one comparison each.
+  for (std::size_t i = 1; i < attributes_.size(); ++i) {
+    if (!less(attributes_[i], attributes_[i - 1])) continue;
+    const XMLTokenAttribute moving = attributes_[i];
+    std::size_t j = i;
+    for (; j > 0 && less(moving, attributes_[j - 1]); --j) attributes_[j] = attributes_[j - 1];
+    attributes_[j] = moving;
+  }
 }
 
 void XMLTokenizer::ScanEndTag() {

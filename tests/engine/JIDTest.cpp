@@ -157,26 +157,25 @@ std::string Repeat(const std::string& piece, std::size_t times) {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JIDValidity,
-                         ::testing::Values(ValidityCase{"user@server/res", true}, ValidityCase{"server", true},
-                                           ValidityCase{"a/b@c", true}, ValidityCase{"user@server/a b/c@d", true},
-                                           ValidityCase{"", false}, ValidityCase{"a@b@c", false},
-                                           ValidityCase{"a@b@c/r", false}, ValidityCase{"@server", false},
-                                           ValidityCase{"user@", false}, ValidityCase{"user@/res", false},
-                                           ValidityCase{"/res", false}, ValidityCase{"user@server/", false},
-                                           ValidityCase{"us\x01"
-                                                        "er@server",
-                                                        false},
-                                           ValidityCase{"user@ser\x7fver", false},
-                                           ValidityCase{"user@server/re\x1b[2Js", false},
-                                           ValidityCase{"user@server/re\u0085s", false},
-                                           ValidityCase{"us er@server", false}, ValidityCase{"user@ser ver", false},
-                                           // Each part may have 1023 bytes of UTF-8, no more.
-                                           ValidityCase{Repeat("a", 1023) + "@server", true},
-                                           ValidityCase{Repeat("a", 1024) + "@server", false},
-                                           ValidityCase{"user@" + Repeat("d", 1024), false},
-                                           ValidityCase{"user@server/" + Repeat("ä", 511) + "a", true},
-                                           ValidityCase{"user@server/" + Repeat("ä", 512), false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JIDValidity,
+    ::testing::Values(
+        ValidityCase{"user@server/res", true}, ValidityCase{"server", true}, ValidityCase{"a/b@c", true},
+        ValidityCase{"user@server/a b/c@d", true}, ValidityCase{"", false}, ValidityCase{"a@b@c", false},
+        ValidityCase{"a@b@c/r", false}, ValidityCase{"@server", false}, ValidityCase{"user@", false},
+        ValidityCase{"user@/res", false}, ValidityCase{"/res", false}, ValidityCase{"user@server/", false},
+        ValidityCase{"us\x01"
+                     "er@server",
+                     false},
+        ValidityCase{"user@ser\x7fver", false}, ValidityCase{"user@server/re\x1b[2Js", false},
+        ValidityCase{"user@server/re\u0085s", false}, ValidityCase{"us er@server", false},
+        ValidityCase{"user@ser ver", false},
+        // Each part may have 1023 bytes of UTF-8, no more.
+        ValidityCase{Repeat("a", 1023) + "@server", true}, ValidityCase{Repeat("a", 1024) + "@server", false},
+        ValidityCase{"user@" + Repeat("d", 1024), false}, ValidityCase{"user@server/" + Repeat("ä", 511) + "a", true},
+        ValidityCase{"user@server/" + Repeat("ä", 512), false}, ValidityCase{"user@server/" + Repeat("€", 341), true},
+        ValidityCase{"user@server/" + Repeat("€", 342), false}, ValidityCase{Repeat("😀", 255) + "@server", true},
+        ValidityCase{Repeat("😀", 256) + "@server", false}));
 
 }  // namespace
 }  // namespace enginetest

@@ -378,6 +378,44 @@ TEST(XMLAttributeList, ItemsByNameGetsOrCreatesTheLastMatch) {
   EXPECT_EQ(XMLOf(e.Get()), u"<x a=\"1\" a=\"2\"/>");
 }
 
+TEST(XMLAttributeList, AnAttributeSetByValueIsTheSameObjectWheneverAskedFor) {
+  // Values set by name and the objects handed out for them are one attribute: what is done
+  // through either shows through the other, and every ask gives the same object.
+  auto e = NewElement(u"x");
+  SetAttribute(e.Get(), u"a", u"1");
+  SetAttribute(e.Get(), u"b", u"2");
+  auto attributes = AttributesOf(e.Get());
+  kapi::ComPtr<IXMLAttribute> byIndex, byName, again;
+  kapi::Check(attributes->get_Items(1, byIndex.Out()));
+  kapi::BStr b(u"b");
+  kapi::Check(attributes->get_ItemsByName(b.Get(), byName.Out()));
+  kapi::Check(attributes->get_Items(1, again.Out()));
+  EXPECT_EQ(byIndex.Get(), byName.Get());
+  EXPECT_EQ(byIndex.Get(), again.Get());
+  kapi::BStr name, value;
+  kapi::Check(byIndex->get_Name(name.Out()));
+  kapi::Check(byIndex->get_Value(value.Out()));
+  EXPECT_EQ(name.View(), u"b");
+  EXPECT_EQ(value.View(), u"2");
+
+  kapi::BStr three(u"3"), c(u"c");
+  kapi::Check(byIndex->put_Value(three.Get()));
+  EXPECT_EQ(AttributeValue(e.Get(), u"b"), u"3");
+  SetAttribute(e.Get(), u"b", u"4");
+  value = kapi::BStr();
+  kapi::Check(byIndex->get_Value(value.Out()));
+  EXPECT_EQ(value.View(), u"4");
+  kapi::Check(byIndex->put_Name(c.Get()));
+  EXPECT_EQ(XMLOf(e.Get()), u"<x a=\"1\" c=\"4\"/>");
+
+  // Removed from the list, the object stays usable by whoever holds it.
+  SetAttribute(e.Get(), u"c", u"");
+  EXPECT_EQ(XMLOf(e.Get()), u"<x a=\"1\"/>");
+  value = kapi::BStr();
+  kapi::Check(byIndex->get_Value(value.Out()));
+  EXPECT_EQ(value.View(), u"4");
+}
+
 TEST(XMLAttributeList, ValuesByName) {
   struct Step {
     std::u16string name;

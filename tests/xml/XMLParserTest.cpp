@@ -165,6 +165,32 @@ TEST(XMLParser, Attributes) {
   EXPECT_EQ(AttributeValue(v.Get(), u"v"), u"x\ny z");
 }
 
+TEST(XMLParser, ManyAttributesAreSortedStably) {
+  // Written in reverse order, each name twice: sorted by name, the two of a name keep the
+  // order they were written in, so the later value is the one that stays.
+  for (int count : {2, 15, 16, 17, 60}) {
+    std::u16string tag = u"<a";
+    std::u16string inner = u"<a";
+    std::vector<std::u16string> names;
+    for (int i = count - 1; i >= 0; --i) {
+      const std::string digits = (i < 10 ? "0" : "") + std::to_string(i);
+      const std::u16string name = u"n" + std::u16string(digits.begin(), digits.end());
+      tag += u" " + name + u"='first' " + name + u"='second'";
+    }
+    for (int i = 0; i < count; ++i) {
+      const std::string digits = (i < 10 ? "0" : "") + std::to_string(i);
+      const std::u16string name = u"n" + std::u16string(digits.begin(), digits.end());
+      names.push_back(name);
+      inner += u" " + name + u"=\"first\" " + name + u"=\"second\"";
+    }
+    auto a = Parse(tag + u"/>");
+    ASSERT_TRUE(a) << count;
+    EXPECT_EQ(AttributeNames(a.Get()), names) << count;
+    EXPECT_EQ(AttributeValue(a.Get(), u"n00"), u"second") << count;
+    EXPECT_EQ(InnerOf(a.Get()), inner + u"/>") << count;
+  }
+}
+
 TEST(XMLParser, ContentOfChildren) {
   struct Case {
     std::u16string document;  // one child <c> inside <m>
@@ -192,6 +218,33 @@ TEST(XMLParser, ContentOfChildren) {
     VARIANT_BOOL empty = VARIANT_FALSE;
     kapi::Check(child->IsEmpty(&empty));
     EXPECT_EQ(empty != VARIANT_FALSE, c.empty) << U8(c.document);
+  }
+}
+
+TEST(XMLParser, SurrogatesAndNulAnywhereInLongText) {
+  // The scan for the end of the text and for lone surrogates may look at the text in
+  // stretches; a pair, a lone half or a NUL must be found wherever a stretch ends.
+  const std::u16string pair = u"\U0001F600";
+  for (std::size_t at = 0; at < 200; ++at) {
+    const std::u16string before(at, u'x');
+    const std::u16string after(40, u'y');
+    auto m = Parse(u"<m><c>" + before + pair + after + u"</c></m>");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(TextOf(ChildOf(m.Get(), 0).Get()), before + pair + after) << "pair at " << at;
+
+    auto lone = Parse(u"<m><c>" + before + u"\xDC00" + after + u"</c></m>");
+    ASSERT_TRUE(lone);
+    EXPECT_EQ(TextOf(ChildOf(lone.Get(), 0).Get()), before + u"\uFFFD" + after) << "lone half at " << at;
+
+    std::u16string withNul = u"<m>" + before;
+    withNul.push_back(0);
+    withNul += u"<b/></m>";
+    BSTR data = SysAllocStringLen(withNul.data(), static_cast<UINT>(withNul.size()));
+    Stream s;
+    const Outcome outcome = Capture(s.parser->ParseFragment(data, s.stack.Get(), s.results.Get()));
+    SysFreeString(data);
+    EXPECT_EQ(outcome.status, S_OK);
+    EXPECT_EQ(InnerOf(ItemOf(s.results.Get(), 0).Get()), u"<m>" + before) << "NUL at " << at;
   }
 }
 
