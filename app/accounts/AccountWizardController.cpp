@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "accounts/ServerAddress.h"
 #include "accounts/ServerDirectory.h"
 #include "accounts/TfrmNewAccountWizard.h"
 #include "core/Localization.h"
@@ -136,6 +137,8 @@ bool AccountWizardController::FinishExistingAccount() {
     settings_.currentProfile = existing;
   else
     settings_.currentProfile = NewProfile(username, server, password, settings_.SSL);
+  settings_.currentProfile->host = newProfileHost_;
+  settings_.currentProfile->port = newProfilePort_;
   accountSetUp_ = true;
   connectNow_ = true;
   return true;
@@ -182,8 +185,10 @@ void AccountWizardController::StartRegistration() {
   details.email = wizard_.Email()->text().trimmed();
   details.resource = settings_.defaultResource.isEmpty() ? appName_ : settings_.defaultResource;
   settings_.currentProfile = NewProfile(details.username, details.server, details.password, settings_.SSL);
-  if (auto ssl = kapi::ComPtr<IStanzer>(client_).As<IJCSSLSupport>())
-    kapi::Check(ssl->put_EnableSSL(settings_.SSL ? VARIANT_TRUE : VARIANT_FALSE));
+  settings_.currentProfile->host = newProfileHost_;
+  settings_.currentProfile->port = newProfilePort_;
+  // Whatever the last connection used, the registration goes where the new profile says.
+  ApplyServerAddress(client_, *settings_.currentProfile);
 
   session_ = std::make_unique<RegistrationSession>(client_, guard_);
   connect(session_.get(), &RegistrationSession::plainConnection, this, &AccountWizardController::OnPlainConnection);

@@ -63,8 +63,12 @@ void LoginController::OnJIDText(const QString& text) {
     form_.SavePassword()->setChecked(profile->savePassword);
     form_.Password()->setText(profile->password);
     form_.SSL()->setChecked(profile->useSSL);
+    form_.Host()->setText(profile->host);
+    form_.Port()->setValue(profile->port);
   } else {
     form_.Password()->clear();
+    form_.Host()->clear();
+    form_.Port()->setValue(0);
   }
 }
 
@@ -96,6 +100,9 @@ void LoginController::OnOk() {
   profile->savePassword = form_.SavePassword()->isChecked();
   profile->password = password;
   profile->useSSL = form_.SSL()->isChecked();
+  // A port alone names nothing: without a host the domain is looked up.
+  profile->host = form_.Host()->text().trimmed();
+  profile->port = profile->host.isEmpty() ? 0 : form_.Port()->value();
 
   const QString resource = form_.Resource()->currentText().trimmed();
   if (!resource.isEmpty()) {

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
+#include "accounts/ProfileRequest.h"
+#include "accounts/ServerAddress.h"
 #include "core/Localization.h"
 #include "core/Settings.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "main/ErrorReport.h"
-#include "main/OwnProfileRequest.h"
 #include "main/TextLog.h"
 
 namespace kestrum {
@@ -109,7 +110,6 @@ std::unique_ptr<Timer> MainController::MakeTimer(bool singleShot, std::function<
 }
 
 void MainController::Start() {
-  kapi::Check(engine_->put_Port(options_.plainPort));
   kapi::ComPtr<IJCConnectStep> servicesStep, rosterStep;
   kapi::Check(engine_->GetServicesConnectStep(servicesStep.Out()));
   kapi::Check(engine_->GetRosterConnectStep(rosterStep.Out()));
@@ -230,11 +230,7 @@ void MainController::ConnectWithProfile() {
   const auto profile = settings_.currentProfile;
   if (!profile) return;
   ApplyProfile();
-  kapi::Check(engine_->put_Port(options_.plainPort));
-  if (auto ssl = engine_.As<IJCSSLSupport>()) {
-    kapi::Check(ssl->put_EnableSSL(profile->useSSL ? VARIANT_TRUE : VARIANT_FALSE));
-    if (profile->useSSL) kapi::Check(engine_->put_Port(options_.sslPort));
-  }
+  ApplyServerAddress(engine_.Get(), *profile);
   windows_.view.SetCaption(profile->username);
   accountName_ = profile->username;
   if (profile->username.isEmpty()) return;
@@ -246,6 +242,7 @@ void MainController::ConnectWithProfile() {
   windows_.notices.PopUp();
   connecting_ = true;
   connectionUp_ = false;
+  ShowConnectionCommands();
   kapi::Check(engine_->Connect());
 }
 
@@ -327,6 +324,8 @@ void MainController::ChooseStatus(int statusCode) {
   }
   if (statusCode != kInvisible) settings_.GetDefaultStatusText(statusCode, statusText_);
   statusCode_ = statusCode;
+  // While connecting, the chosen status is the one announced when the login completes.
+  if (connecting_) return;
   if (IsConnected()) {
     SendPresence();
     ShowStatus();
@@ -404,18 +403,32 @@ void MainController::SendPresence() {
 void MainController::ShowStatus() {
   windows_.view.ShowStatus(statusCode_, statusText_);
   windows_.view.SetCaption(accountName_);
+  ShowConnectionCommands();
+}
+
+void MainController::ShowConnectionCommands() {
+  const bool connected = IsConnected();
+  // "Connect" is also the way back to available from another status.
+  windows_.view.EnableConnectionCommands(connected ? statusCode_ != kAvailable && !connecting_ : !connecting_,
+                                         connected || connecting_);
 }
 
 void MainController::RequestOwnProfile() {
-  auto request = kapi::Make<OwnProfileRequest>(services_, [this](const QString& nickname) {
+  auto request = kapi::Make<TProfileRequest>(services_);
+  request->SetPacketType(pktGet);
+  // To the bare JID: the profile belongs to the account, not to this resource.
+  const auto own = kapi::ReadRef(static_cast<IJabberObject*>(engine_.Get()), &IJabberObject::get_JID);
+  if (own) request->SetTo(QString::fromStdU16String(kapi::Read(own.Get(), &IJID::get_Base)));
+  request->onResult = [this](TInfoQuery& answer) {
+    const QString nickname = static_cast<TProfileRequest&>(answer).Nickname.trimmed();
     if (!nickname.isEmpty()) {
       accountName_ = nickname;
     } else if (auto own = kapi::ReadRef(static_cast<IJabberObject*>(engine_.Get()), &IJabberObject::get_JID)) {
       accountName_ = QString::fromStdU16String(kapi::Read(own.Get(), &IJID::get_Username));
     }
     ShowStatus();
-  });
-  request->Send(engine_.Get());
+  };
+  kapi::Check(engine_->SendPacket(request.Get()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -472,6 +485,7 @@ void MainController::OnConnectProcedureComplete() {
   if (const auto profile = settings_.currentProfile; profile && !settings_.FindProfile(profile->name))
     settings_.profiles.push_back(profile);
   connecting_ = false;
+  ShowConnectionCommands();
   for (auto* observer : observers_) observer->ProcedureComplete();
 }
 
@@ -487,6 +501,7 @@ void MainController::ResetConnection() {
   rosterExchange_.clear();
   connecting_ = false;
   connectionUp_ = false;
+  ShowConnectionCommands();
   for (auto* observer : observers_) observer->Disconnected(lostByError_);
 }
 

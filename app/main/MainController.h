@@ -37,8 +37,6 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   };
   struct Options {
     QString appName = QStringLiteral("Kestrum");
-    int plainPort = 5222;
-    int sslPort = 5223;
   };
 
   // Status codes.
@@ -122,6 +120,7 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   void IdleProcessing();
   void SendPresence();
   void ShowStatus();
+  void ShowConnectionCommands();
   void ApplyProfile();
   void RequestOwnProfile();
   void Notice(const QString& text, NoticeColour colour, const QString& iconId);

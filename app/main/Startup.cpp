@@ -292,6 +292,9 @@ int Run(KestrumApplication& app) {
   p.tray->setContextMenu(p.mainMenus.Main);
 
   p.view = std::make_unique<MainWindowView>(*p.form, *p.console, p.tray.get(), iconOf);
+  p.view->onConnectionCommands = [&p](bool connect, bool disconnect) {
+    EnableConnectionCommands(p.mainMenus, connect, disconnect);
+  };
   p.login = std::make_unique<LoginDialogPrompt>(*p.settings, &p.geometry, appName, p.form.get());
   p.wizard = std::make_unique<AccountWizardWindow>(*p.settings, p.engine.Get(), p.timers, appName, p.form.get());
   p.questions = std::make_unique<MessageBoxQuestions>(p.form.get());

@@ -167,6 +167,51 @@ TEST_F(LoginFormTest, AListedProfileTakesTheDialogsPasswordAndFlags) {
   EXPECT_EQ(s.resourceHistory, QStringList({"Kestrum", "Laptop"}));
 }
 
+// The advanced part shows each profile's server host and port and stores what the user types;
+// a port without a host is not kept, as it would name nothing.
+TEST_F(LoginFormTest, TheAdvancedPartShowsAndEditsTheServerAddress) {
+  env_.settings->profiles[0]->host = "xmpp.a.example";
+  env_.settings->profiles[0]->port = 5999;
+  controller_->Open();
+  QTest::mouseClick(Child<QPushButton>("btnAdvanced"), Qt::LeftButton);
+  auto* jid = Child<QComboBox>("cboJID");
+  auto* host = Child<QLineEdit>("txtHost");
+  auto* port = Child<QSpinBox>("spnPort");
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_FALSE(host->accessibleName().isEmpty());
+  EXPECT_FALSE(port->accessibleName().isEmpty());
+  EXPECT_EQ(host->text(), "xmpp.a.example");
+  EXPECT_EQ(port->value(), 5999);
+  jid->setCurrentIndex(1);  // bob names no host
+  EXPECT_EQ(host->text(), "");
+  EXPECT_EQ(port->value(), 0);
+  EXPECT_EQ(port->text(), "Standard");
+
+  struct Case {
+    const char* host;
+    int port;
+    const char* storedHost;
+    int storedPort;
+  };
+  const Case cases[] = {
+      {" 127.0.0.1 ", 5299, "127.0.0.1", 5299},
+      {"xmpp.b.example", 0, "xmpp.b.example", 0},
+      {"", 5299, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    controller_->Open();
+    jid->setCurrentIndex(1);
+    Child<QLineEdit>("txtPassword")->setText("bob-pass");
+    host->setText(c.host);
+    port->setValue(c.port);
+    QTest::mouseClick(Child<QPushButton>("btnOk"), Qt::LeftButton);
+    const auto& bob = *env_.settings->profiles[1];
+    EXPECT_EQ(bob.host, c.storedHost);
+    EXPECT_EQ(bob.port, c.storedPort);
+  }
+}
+
 TEST_F(LoginFormTest, CancelAndTheWizardCloseItWithoutTouchingTheAccount) {
   QSignalSpy signup(controller_.get(), &LoginController::signupRequested);
   QTest::mouseClick(Child<QPushButton>("btnSignup"), Qt::LeftButton);

@@ -45,7 +45,7 @@ class RegistrationOnServer : public WizardTest, public testing::WithParamInterfa
     Configure(port.toInt(), GetParam().login);
   }
   void Configure(int port, JCLoginMethod login) {
-    kapi::Check(engine_->put_Port(port));
+    controller_->SetNewProfileAddress("localhost", port);
     kapi::Check(engine_.As<IJCTrustSupport>()->put_ExtraCAFile(kapi::ToBStr(ServersDir() + "/ca/ca.pem").Get()));
     kapi::Check(engine_.As<IJCLoginSupport>()->put_LoginMethod(login));
   }

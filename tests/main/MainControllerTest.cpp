@@ -299,5 +299,60 @@ TEST_F(Controller, WithoutAnyProfileTheWizardComesUp) {
   EXPECT_EQ(wizard.shown, 1);
 }
 
+// A profile that names its host and port is connected there, with the stream still addressed to
+// its domain; the next profile without a host does not inherit it.
+TEST_F(Controller, ConnectsToTheProfilesHostAndPortAndForgetsThemForTheNextProfile) {
+  UseProfile(QStringLiteral("kestrum.invalid"), true);
+  settings->currentProfile->host = QStringLiteral("127.0.0.1");
+  controller->Connect();
+  ASSERT_TRUE(ServerGot("to=\"kestrum.invalid\""));
+  controller->Disconnect();
+  ASSERT_TRUE(Until([&] { return !EngineConnected() && !controller->IsConnecting(); }));
+
+  auto next = std::make_shared<TProfile>(*settings->currentProfile);
+  next->server = QStringLiteral("kestrum..invalid");
+  next->host.clear();
+  settings->currentProfile = next;
+  controller->Connect();
+  // The domain itself is looked up, and it names no machine.
+  ASSERT_TRUE(Until([&] { return notices.CountOf(QStringLiteral("SHostNotFound")) == 1; }));
+}
+
+TEST_F(Controller, AnSSLProfileWithAPortUsesThatPortNotTheStandardOne) {
+  UseProfile(QStringLiteral("localhost"), true);
+  settings->currentProfile->useSSL = true;
+  controller->Connect();
+  // TLS from the first byte: a handshake record arrives on the profile's port.
+  ASSERT_TRUE(Until([&] { return !server->Received().empty(); }));
+  EXPECT_EQ(server->Received().front(), '\x16');
+}
+
+// "Connect" is usable only where it does something, "Disconnect" while there is something to end.
+TEST_F(Controller, ConnectAndDisconnectAreUsableOnlyWhereTheyAct) {
+  using Commands = std::pair<bool, bool>;  // connect, disconnect
+  EXPECT_EQ(view.connectionCommands, Commands(true, false)) << "offline";
+  OpenStream();
+  EXPECT_EQ(view.connectionCommands, Commands(false, true)) << "logging in";
+  controller->ChooseStatus(3);  // away, chosen before the login completes
+  EXPECT_EQ(notices.CountOf(QStringLiteral("SConnecting")), 1) << "a status chosen while connecting connects again";
+  controller->OnConnectProcedureComplete();
+  EXPECT_EQ(controller->StatusCode(), 3);
+  EXPECT_EQ(view.connectionCommands, Commands(true, true)) << "away: Connect is the way back to available";
+  controller->ChooseStatus(MainController::kAvailable);
+  EXPECT_EQ(view.connectionCommands, Commands(false, true)) << "available";
+  controller->Disconnect();
+  ASSERT_TRUE(Until([&] { return !EngineConnected(); }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(view.connectionCommands, Commands(true, false)) << "disconnected";
+}
+
+TEST_F(Controller, AFailedAttemptMakesConnectUsableAgain) {
+  UseProfile(QStringLiteral("kestrum..invalid"), true);
+  controller->Connect();
+  EXPECT_EQ(view.connectionCommands, std::make_pair(false, true));
+  ASSERT_TRUE(Until([&] { return notices.CountOf(QStringLiteral("SHostNotFound")) == 1; }));
+  EXPECT_EQ(view.connectionCommands, std::make_pair(true, false));
+}
+
 }  // namespace
 }  // namespace kestrum::test

@@ -74,8 +74,6 @@ void MainFixture::SetUp() {
   errors = std::make_unique<ErrorReport>(*errorLog, &Services(), errorView);
   server = std::make_unique<LoopbackServer>();
   MainController::Options options;
-  options.plainPort = server->Port();
-  options.sslPort = server->Port();
   controller = std::make_unique<MainController>(
       &Services(), engine, *settings, timers, MainController::Windows{view, notices, login, wizard, questions, events},
       *errors, xmlLog.get(), options);
@@ -99,6 +97,10 @@ void MainFixture::UseProfile(const QString& serverName, bool savePassword) {
   profile->password = QStringLiteral("secret");
   profile->savePassword = savePassword;
   profile->loginMethod = TLoginMethod::Legacy;
+  // The profile names its host and port, so no SRV look-up leaves the machine; the port is the
+  // loopback server's.
+  profile->host = serverName;
+  profile->port = server->Port();
   settings->currentProfile = profile;
   settings->defaultResource = QStringLiteral("home");
 }

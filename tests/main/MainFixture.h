@@ -54,6 +54,7 @@ class FakeView final : public MainView {
   bool consoleVisible = false;
   double opacity = -1;
   bool onTop = false;
+  std::pair<bool, bool> connectionCommands{false, false};  // connect, disconnect
 
   void SetCaption(const QString& c) override { caption = c; }
   void ShowStatus(int code, const QString& text) override { statuses.emplace_back(code, text); }
@@ -67,6 +68,7 @@ class FakeView final : public MainView {
   }
   void AppendTrace(const QString& line, bool) override { trace << line; }
   void HideTrayIcon() override { ++trayHidden; }
+  void EnableConnectionCommands(bool c, bool d) override { connectionCommands = {c, d}; }
   void Quit() override { ++quits; }
 };
 
