@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "accounts/RegistrationSession.h"
+#include "core/Settings.h"
 #include "tlb/Jabber.h"
 
 namespace kestrum {
@@ -36,6 +37,9 @@ class AccountWizardController : public QObject {
     newProfileHost_ = host;
     newProfilePort_ = port;
   }
+  // The login method of the profiles this wizard makes (the registration's too); by default
+  // automatic.
+  void SetNewProfileLogin(TLoginMethod method) { newProfileLogin_ = method; }
   void Open();
 
   RegistrationSession* Session() const { return session_.get(); }
@@ -66,6 +70,7 @@ class AccountWizardController : public QObject {
   QString directoryLocation_;
   QString newProfileHost_;
   int newProfilePort_ = 0;
+  TLoginMethod newProfileLogin_ = TLoginMethod::Automatic;
   std::unique_ptr<Timer> progressTimer_;
   std::unique_ptr<ServerDirectoryFetcher> fetcher_;
   std::unique_ptr<RegistrationSession> session_;

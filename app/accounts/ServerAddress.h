@@ -1,5 +1,5 @@
-// Where the engine connects for a profile: its explicit host and port, or, without a host, the
-// servers the domain's SRV records name.
+// Where and how the engine connects for a profile: its explicit host and port, or, without a
+// host, the servers the domain's SRV records name; and the login method it may use there.
 #pragma once
 
 #include "core/Settings.h"
@@ -8,8 +8,8 @@
 
 namespace kestrum {
 
-// Sets the engine's server host, port and SSL for profile. A host left over from another
-// profile never carries over.
-void ApplyServerAddress(IStanzer* engine, const TProfile& profile);
+// Sets the engine's server host, port, SSL, login method and the plain-password permission for
+// profile. Nothing left over from another profile carries over.
+void ApplyServerAndLogin(IStanzer* engine, const TProfile& profile);
 
 }  // namespace kestrum

@@ -62,18 +62,6 @@ PresenceOfStatus PresenceFor(int statusCode) {
   }
 }
 
-JCLoginMethod LoginMethodOf(TLoginMethod method) {
-  switch (method) {
-    case TLoginMethod::Legacy:
-      return lmLegacy;
-    case TLoginMethod::Modern:
-      return lmModern;
-    case TLoginMethod::Automatic:
-      break;
-  }
-  return lmAutomatic;
-}
-
 }  // namespace
 
 MainController::MainController(IKAPIServices* services, kapi::ComPtr<IStanzer> engine, TSettings& settings,
@@ -163,10 +151,6 @@ void MainController::ApplyProfile() {
   kapi::Write(jid.Get(), &IJID::Parse, kapi::View(settings_.ProfileJID(*profile)));
   kapi::Check(engine_->put_JID(jid.Get()));
   kapi::Write(engine_.Get(), &IStanzer::put_Password, kapi::View(profile->password));
-  if (auto login = engine_.As<IJCLoginSupport>()) {
-    kapi::Check(login->put_LoginMethod(LoginMethodOf(profile->loginMethod)));
-    kapi::Check(login->put_AllowPlainInClear(profile->allowPlainInClear ? VARIANT_TRUE : VARIANT_FALSE));
-  }
   accountName_ = profile->username;
 }
 
@@ -230,7 +214,7 @@ void MainController::ConnectWithProfile() {
   const auto profile = settings_.currentProfile;
   if (!profile) return;
   ApplyProfile();
-  ApplyServerAddress(engine_.Get(), *profile);
+  ApplyServerAndLogin(engine_.Get(), *profile);
   windows_.view.SetCaption(profile->username);
   accountName_ = profile->username;
   if (profile->username.isEmpty()) return;

@@ -196,14 +196,20 @@ TEST_F(WizardTest, ARegistrationThatReachesNoServerSaysWhy) {
   }
 }
 
-// The engine still holds the host and port of the profile used last; the new account's domain
-// is looked up instead, and the profile made for it names no host.
+// The engine still holds the host, port and login of the profile used last; the new account's
+// domain is looked up instead, the login is the new profile's (automatic, no password in the
+// clear), and the profile made for it names no host.
 TEST_F(WizardTest, ARegistrationDoesNotGoWhereTheLastProfileWent) {
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-  kapi::Check(engine_.As<IJCLoginSupport>()->put_ServerHost(kapi::ToBStr("127.0.0.1").Get()));
+  auto login = engine_.As<IJCLoginSupport>();
+  kapi::Check(login->put_ServerHost(kapi::ToBStr("127.0.0.1").Get()));
   kapi::Check(engine_->put_Port(silent.serverPort()));
+  kapi::Check(login->put_LoginMethod(lmLegacy));
+  kapi::Check(login->put_AllowPlainInClear(VARIANT_TRUE));
   RegisterWith("kestrum..invalid", "hank", "hank-pass");
+  EXPECT_EQ(kapi::ReadValue(login.Get(), &IJCLoginSupport::get_LoginMethod), lmAutomatic);
+  EXPECT_EQ(kapi::ReadValue(login.Get(), &IJCLoginSupport::get_AllowPlainInClear), VARIANT_FALSE);
   ASSERT_TRUE(WaitFor([&] { return !wizard_->Waiting(); }));
   EXPECT_TRUE(Detail().startsWith("Kestrum could not find the server.")) << Detail().toStdString();
   EXPECT_FALSE(silent.hasPendingConnections());

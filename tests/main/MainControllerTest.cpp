@@ -354,5 +354,53 @@ TEST_F(Controller, AFailedAttemptMakesConnectUsableAgain) {
   EXPECT_EQ(view.connectionCommands, std::make_pair(true, false));
 }
 
+// The profile's login method and plain-password permission reach the engine: a scripted server
+// on an unencrypted stream offers what each case names, and the client answers as the profile
+// allows. Every case connects afresh after a profile with other settings.
+TEST_F(Controller, TheProfilesLoginMethodAndPlainPermissionDecideWhatIsSent) {
+  const std::string saslAndOldLogin =
+      "<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><mechanism>PLAIN</mechanism>"
+      "</mechanisms><auth xmlns='http://jabber.org/features/iq-auth'/></stream:features>";
+  const std::string versioned =
+      "<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
+      "id='s1' from='localhost' version='1.0'>";
+  struct Case {
+    const char* name;
+    TLoginMethod method;
+    bool allowPlain;
+    std::string header;
+    const char* sent;  // nullptr: nothing is sent and the login is refused
+  };
+  const Case cases[] = {
+      {"modern, no plain", TLoginMethod::Modern, false, versioned, nullptr},
+      {"modern, plain allowed", TLoginMethod::Modern, true, versioned, "mechanism='PLAIN'"},
+      {"old method only", TLoginMethod::Legacy, false, versioned, "jabber:iq:auth"},
+      {"modern, versionless answer", TLoginMethod::Modern, true, LoopbackServer::Header("s1"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server = std::make_unique<LoopbackServer>();
+    UseProfile(QStringLiteral("localhost"), true);
+    settings->currentProfile->loginMethod = c.method;
+    settings->currentProfile->allowPlainInClear = c.allowPlain;
+    const int refusalsBefore = notices.CountOf(QStringLiteral("SAuthFailNoMethods"));
+    controller->Connect();
+    ASSERT_TRUE(ServerGot("<stream:stream"));
+    server->Send(c.header + saslAndOldLogin);
+    if (c.sent) {
+      EXPECT_TRUE(ServerGot(c.sent)) << server->Received();
+      controller->Disconnect();
+    } else {
+      EXPECT_TRUE(Until([&] { return notices.CountOf(QStringLiteral("SAuthFailNoMethods")) == refusalsBefore + 1; }));
+    }
+    ASSERT_TRUE(Until([&] { return !EngineConnected() && !controller->IsConnecting(); }));
+    if (!c.sent) {
+      EXPECT_THAT(server->Received(), ::testing::Not(HasSubstr("<auth")));
+      EXPECT_THAT(server->Received(), ::testing::Not(HasSubstr("jabber:iq:auth")));
+      EXPECT_THAT(server->Received(), ::testing::Not(HasSubstr("secret")));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrum::test
