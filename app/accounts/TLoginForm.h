@@ -26,7 +26,7 @@ class TLoginForm final : public TLocalForm {
  public:
   static constexpr const char* kFormName = "TLoginForm";
   static constexpr int kPlainHeight = 277;
-  static constexpr int kAdvancedHeight = 500;  // room for the server address and the login
+  static constexpr int kAdvancedHeight = 440;  // room for the server address and the login
   enum Result { Rejected = 0, Accepted = 1 };
 
   explicit TLoginForm(WindowGeometryStore* geometryStore, QWidget* parent = nullptr);
