@@ -7,4 +7,5 @@
 #include "tlb/Images.h"
 #include "tlb/Jabber.h"
 #include "tlb/KAPI.h"
+#include "tlb/Resolver.h"
 #include "tlb/XML.h"

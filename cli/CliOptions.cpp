@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
 #include <charconv>
 
 #include "CliText.h"
@@ -18,6 +20,31 @@ std::uint16_t ParsePort(const std::string& text, const char* what) {
   if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > 65535)
     throw UsageError(std::string("not a port number for ") + what + ": " + text);
   return static_cast<std::uint16_t>(value);
+}
+
+// ADDRESS[:PORT] with a numeric address, IPv6 in brackets when a port follows; what the engine
+// hands to its resolver library, checked here so that a typo is a usage error.
+std::string ParseDnsServer(const std::string& text) {
+  std::string address = text;
+  std::string port;
+  if (!text.empty() && text.front() == '[') {
+    const auto close = text.find(']');
+    if (close == std::string::npos) throw UsageError("--dns-server: no closing bracket in " + text);
+    address = text.substr(1, close - 1);
+    if (close + 1 < text.size()) {
+      if (text[close + 1] != ':') throw UsageError("--dns-server takes ADDRESS[:PORT], not " + text);
+      port = text.substr(close + 2);
+    }
+  } else if (const auto colon = text.find(':');
+             colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
+    address = text.substr(0, colon);
+    port = text.substr(colon + 1);
+  }
+  unsigned char bytes[16];
+  if (inet_pton(AF_INET, address.c_str(), bytes) != 1 && inet_pton(AF_INET6, address.c_str(), bytes) != 1)
+    throw UsageError("--dns-server takes a numeric address (ADDRESS[:PORT]), not " + text);
+  if (!port.empty()) ParsePort(port, "--dns-server");
+  return text;
 }
 
 std::string PercentDecode(const std::string& text) {
@@ -121,6 +148,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--host") {
       options.host = value("--host");
       if (options.host.empty()) throw UsageError("--host needs a host name or address");
+    } else if (arg == "--dns-server") {
+      options.dnsServer = ParseDnsServer(value("--dns-server"));
     } else if (arg == "--allow-plain-in-clear") {
       options.allowPlainInClear = true;
     } else if (arg == "--ca-file") {
@@ -148,6 +177,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
   // Without TLS there is no certificate to check, and the file would be silently unused.
   if (!options.caFile.empty() && !options.ssl && options.login == Options::Login::Legacy)
     throw UsageError("--ca-file needs --ssl or a login that can use STARTTLS");
+  // The look-up runs only when nothing else says where to go; the option would be silently unused.
+  if (!options.dnsServer.empty() && (portGiven || options.ssl || !options.host.empty()))
+    throw UsageError("--dns-server is for the SRV look-up, which --host, --port and --ssl skip");
   options.portGiven = portGiven;
   if (!portGiven) options.port = options.ssl ? 5223 : 5222;
   return options;
@@ -222,6 +254,8 @@ Options:
                               whenever the server offers it (not with legacy)
   --host HOST                 connect to HOST instead of the JID's domain; the stream
                               and the certificate check still name the domain
+  --dns-server ADDRESS[:PORT] ask this DNS server (numeric address, IPv6 in brackets
+                              with a port) for the SRV records instead of the system's
   --allow-plain-in-clear      let SASL PLAIN send the password on a stream without TLS
   --proxy URL                 connect through a proxy:
                               socks4://HOST:PORT, socks5://[USER:PASS@]HOST:PORT or

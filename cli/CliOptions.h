@@ -28,7 +28,8 @@ struct Options {
   bool portGiven = false;
   bool ssl = false;
   enum class Login { Automatic, Legacy, Modern } login = Login::Automatic;
-  std::string host;  // connect here instead of the JID's domain
+  std::string host;       // connect here instead of the JID's domain
+  std::string dnsServer;  // "ADDRESS[:PORT]" asked for the SRV records; empty: the system's
   bool allowPlainInClear = false;
   std::string caFile;
   ProxyOption proxy;

@@ -141,6 +141,7 @@ void CliSession::Start() {
                                                                           : lmAutomatic));
   Check(login->put_AllowPlainInClear(ToVariantBool(options_.allowPlainInClear)));
   Check(login->put_ServerHost(BStr::FromUtf8(options_.host).Get()));
+  Check(client_.As<IJCResolverSupport>()->put_DnsServer(BStr::FromUtf8(options_.dnsServer).Get()));
   if (options_.proxy.kind != ProxyOption::Kind::None) {
     auto proxy = client_.As<IJCProxySupport>();
     const ProxyType type = options_.proxy.kind == ProxyOption::Kind::Socks4   ? proxySocks4

@@ -502,6 +502,7 @@ void TStanzer::StartReader() {
   // which resolves names itself, and not to a TLS port of the old kind).
   options.findServer = serverHost_.empty() && port_ <= 0 && !enableProxy_ && !enableSSL_;
   options.port = port_ > 0 ? PortNumber(port_) : enableSSL_ ? 5223 : 5222;
+  options.dnsServer = Narrow(dnsServer_);
   if (enableProxy_) {
     switch (proxyType_) {
       case proxySocks4:
@@ -845,6 +846,16 @@ HRESULT TStanzer::get_ServerHost(BSTR* value) {
 }
 HRESULT TStanzer::put_ServerHost(BSTR value) {
   return kapi::Guard([&] { serverHost_ = kapi::View(value); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// IJCResolverSupport
+
+HRESULT TStanzer::get_DnsServer(BSTR* value) {
+  return kapi::Guard([&] { kapi::Return(dnsServer_, value); });
+}
+HRESULT TStanzer::put_DnsServer(BSTR value) {
+  return kapi::Guard([&] { dnsServer_ = kapi::View(value); });
 }
 
 // ---------------------------------------------------------------------------------------------

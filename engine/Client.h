@@ -25,10 +25,10 @@ namespace stanzer {
 
 class TConnThread;
 
-class TStanzer
-    : public JabberObjectImpl<kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport, IJCLimitSupport,
-                                           IJCLoginSupport, IJCDebugSupport, IJCConnectStepCallback>>,
-      public StanzerConnection {
+class TStanzer : public JabberObjectImpl<
+                     kapi::Object<IStanzer, IJCProxySupport, IJCSSLSupport, IJCTrustSupport, IJCLimitSupport,
+                                  IJCLoginSupport, IJCResolverSupport, IJCDebugSupport, IJCConnectStepCallback>>,
+                 public StanzerConnection {
  public:
   TStanzer();
   ~TStanzer() override;
@@ -147,6 +147,10 @@ class TStanzer
   HRESULT get_ServerHost(BSTR* value) override;
   HRESULT put_ServerHost(BSTR value) override;
 
+  // IJCResolverSupport
+  HRESULT get_DnsServer(BSTR* value) override;
+  HRESULT put_DnsServer(BSTR value) override;
+
   // IJCDebugSupport
   HRESULT DebugData(BSTR data) override;
   HRESULT DebugFile(BSTR fileName) override;
@@ -236,6 +240,7 @@ class TStanzer
   JCLoginMethod loginMethod_ = lmAutomatic;
   bool allowPlainInClear_ = false;
   std::u16string serverHost_;
+  std::u16string dnsServer_;
   std::unique_ptr<ModernLogin> modernLogin_;
   kapi::ComPtr<IXMLElement> features_;  // of the stream in force
   bool streamVersioned_ = false;

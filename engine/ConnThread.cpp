@@ -132,7 +132,8 @@ void TConnThread::ConnectToDomain() {
   std::mt19937 random(device());
   const auto pick = [&](std::uint32_t total) { return std::uniform_int_distribution<std::uint32_t>(0, total)(random); };
   const auto targets = net::ServerTargets(
-      options_.host, [&](const std::string& name) { return transport_->LookupSrv(name, options_.phaseTimeoutMs); },
+      options_.host,
+      [&](const std::string& name) { return transport_->LookupSrv(name, options_.dnsServer, options_.phaseTimeoutMs); },
       pick);
   std::optional<net::TransportError> last;
   for (const auto& target : targets) {

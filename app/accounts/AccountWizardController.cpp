@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "accounts/ServerAddress.h"
 #include "accounts/ServerDirectory.h"
 #include "accounts/TfrmNewAccountWizard.h"
 #include "core/Localization.h"
@@ -30,8 +31,8 @@ QString Format(const char* key, const QVariantList& args, const char* fallback) 
   return result;
 }
 
-std::shared_ptr<TProfile> NewProfile(const QString& username, const QString& server, const QString& password,
-                                     bool ssl) {
+std::shared_ptr<TProfile> NewProfile(const QString& username, const QString& server, const QString& password, bool ssl,
+                                     TLoginMethod loginMethod) {
   auto profile = std::make_shared<TProfile>();
   profile->username = username;
   profile->server = server;
@@ -39,6 +40,7 @@ std::shared_ptr<TProfile> NewProfile(const QString& username, const QString& ser
   profile->savePassword = true;
   profile->name = username + QLatin1Char('@') + server;
   profile->useSSL = ssl;
+  profile->loginMethod = loginMethod;
   return profile;
 }
 
@@ -135,7 +137,9 @@ bool AccountWizardController::FinishExistingAccount() {
   if (auto existing = settings_.FindProfile(username + QLatin1Char('@') + server))
     settings_.currentProfile = existing;
   else
-    settings_.currentProfile = NewProfile(username, server, password, settings_.SSL);
+    settings_.currentProfile = NewProfile(username, server, password, settings_.SSL, newProfileLogin_);
+  settings_.currentProfile->host = newProfileHost_;
+  settings_.currentProfile->port = newProfilePort_;
   accountSetUp_ = true;
   connectNow_ = true;
   return true;
@@ -181,9 +185,13 @@ void AccountWizardController::StartRegistration() {
   details.nickname = wizard_.Nickname()->text().trimmed();
   details.email = wizard_.Email()->text().trimmed();
   details.resource = settings_.defaultResource.isEmpty() ? appName_ : settings_.defaultResource;
-  settings_.currentProfile = NewProfile(details.username, details.server, details.password, settings_.SSL);
-  if (auto ssl = kapi::ComPtr<IStanzer>(client_).As<IJCSSLSupport>())
-    kapi::Check(ssl->put_EnableSSL(settings_.SSL ? VARIANT_TRUE : VARIANT_FALSE));
+  settings_.currentProfile =
+      NewProfile(details.username, details.server, details.password, settings_.SSL, newProfileLogin_);
+  settings_.currentProfile->host = newProfileHost_;
+  settings_.currentProfile->port = newProfilePort_;
+  // Whatever the last connection used, the registration goes where, and logs in as, the new
+  // profile says.
+  ApplyServerAndLogin(client_, *settings_.currentProfile);
 
   session_ = std::make_unique<RegistrationSession>(client_, guard_);
   connect(session_.get(), &RegistrationSession::plainConnection, this, &AccountWizardController::OnPlainConnection);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "accounts/RegistrationSession.h"
+#include "core/Settings.h"
 #include "tlb/Jabber.h"
 
 namespace kestrum {
@@ -30,6 +31,15 @@ class AccountWizardController : public QObject {
 
   // Where the server directory comes from (by default the machine hive's value).
   void SetServerDirectoryLocation(const QString& location) { directoryLocation_ = location; }
+  // The host and port the profiles this wizard makes connect to (the registration too). By
+  // default none: the server's domain is looked up.
+  void SetNewProfileAddress(const QString& host, int port) {
+    newProfileHost_ = host;
+    newProfilePort_ = port;
+  }
+  // The login method of the profiles this wizard makes (the registration's too); by default
+  // automatic.
+  void SetNewProfileLogin(TLoginMethod method) { newProfileLogin_ = method; }
   void Open();
 
   RegistrationSession* Session() const { return session_.get(); }
@@ -58,6 +68,9 @@ class AccountWizardController : public QObject {
   RegistrationGuard& guard_;
   QString appName_;
   QString directoryLocation_;
+  QString newProfileHost_;
+  int newProfilePort_ = 0;
+  TLoginMethod newProfileLogin_ = TLoginMethod::Automatic;
   std::unique_ptr<Timer> progressTimer_;
   std::unique_ptr<ServerDirectoryFetcher> fetcher_;
   std::unique_ptr<RegistrationSession> session_;

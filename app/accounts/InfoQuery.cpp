@@ -6,13 +6,20 @@
 
 namespace kestrum {
 
-TInfoQuery::TInfoQuery() : inner_(NewInfoQuery()) {
+TInfoQuery::TInfoQuery(IKAPIServices* services)
+    : services_(services),
+      inner_(CreateObject(services, QStringLiteral("Kestrum.Jabber.InfoQuery")).As<IJabberInfoQuery>()) {
   if (!inner_) throw EInstanceException("Kestrum.Jabber.InfoQuery is not an info query");
 }
 
 void TInfoQuery::SetPacketType(JabberPacketType type) { kapi::Check(inner_->put_PacketType(type)); }
 
-void TInfoQuery::SetTo(const QString& jid) { kapi::Check(inner_->put_ToJID(NewJID(jid).Get())); }
+void TInfoQuery::SetTo(const QString& jid) {
+  auto to = CreateObject(services_, QStringLiteral("Kestrum.Jabber.JID")).As<IJID>();
+  if (!to) throw EInstanceException("Kestrum.Jabber.JID is not a JID");
+  kapi::Check(to->Parse(kapi::ToBStr(jid).Get()));
+  kapi::Check(inner_->put_ToJID(to.Get()));
+}
 
 kapi::ComPtr<IXMLElement> TInfoQuery::QueryElement() const {
   return kapi::ReadRef(inner_.Get(), &IJabberInfoQuery::get_QueryTag);

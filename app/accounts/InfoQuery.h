@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "kapi/Kapi.h"
+#include "plugins/InstanceCreators.h"
 #include "tlb/Jabber.h"
 #include "tlb/XML.h"
 
@@ -16,8 +17,9 @@ namespace kestrum {
 
 class TInfoQuery : public kapi::Object<IJabberInfoQuery, IJabberPacketNotifier> {
  public:
-  // Raises when the services object cannot make the inner packet.
-  TInfoQuery();
+  // The inner packet and the JIDs come from services (by default the process-wide one); raises
+  // when it cannot make them.
+  explicit TInfoQuery(IKAPIServices* services = InstanceServices());
 
   std::function<void(TInfoQuery&)> onResult;
   std::function<void(TInfoQuery&)> onError;
@@ -64,6 +66,7 @@ class TInfoQuery : public kapi::Object<IJabberInfoQuery, IJabberPacketNotifier> 
   static QString ChildText(IXMLElement* parent, const QString& name);
 
  private:
+  IKAPIServices* services_;
   kapi::ComPtr<IJabberInfoQuery> inner_;
 };
 

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 #include "accounts/TLoginForm.h"
 #include "core/Localization.h"
 #include "core/Settings.h"
@@ -31,6 +33,17 @@ void LoginController::Open() {
 void LoginController::AccountSetUp() { form_.done(TLoginForm::Rejected); }
 
 void LoginController::Fill() {
+  // Filled on each opening, so the texts follow the language chosen since.
+  QComboBox* method = form_.LoginMethod();
+  method->clear();
+  method->addItem(LocalizedText(QStringLiteral("SLoginMethodAutomatic"), QStringLiteral("Automatic")),
+                  static_cast<int>(TLoginMethod::Automatic));
+  method->addItem(
+      LocalizedText(QStringLiteral("SLoginMethodLegacy"), QStringLiteral("Old method only (jabber:iq:auth)")),
+      static_cast<int>(TLoginMethod::Legacy));
+  method->addItem(LocalizedText(QStringLiteral("SLoginMethodModern"), QStringLiteral("Modern only (SASL)")),
+                  static_cast<int>(TLoginMethod::Modern));
+
   QComboBox* jid = form_.JID();
   const QSignalBlocker block(jid);
   jid->clear();
@@ -63,9 +76,21 @@ void LoginController::OnJIDText(const QString& text) {
     form_.SavePassword()->setChecked(profile->savePassword);
     form_.Password()->setText(profile->password);
     form_.SSL()->setChecked(profile->useSSL);
+    form_.Host()->setText(profile->host);
+    form_.Port()->setValue(profile->port);
+    ShowLogin(profile->loginMethod, profile->allowPlainInClear);
   } else {
     form_.Password()->clear();
+    form_.Host()->clear();
+    form_.Port()->setValue(0);
+    ShowLogin(TLoginMethod::Automatic, false);
   }
+}
+
+void LoginController::ShowLogin(TLoginMethod method, bool allowPlainInClear) {
+  QComboBox* methods = form_.LoginMethod();
+  methods->setCurrentIndex(std::max(0, methods->findData(static_cast<int>(method))));
+  form_.AllowPlainInClear()->setChecked(allowPlainInClear);
 }
 
 void LoginController::OnOk() {
@@ -96,6 +121,11 @@ void LoginController::OnOk() {
   profile->savePassword = form_.SavePassword()->isChecked();
   profile->password = password;
   profile->useSSL = form_.SSL()->isChecked();
+  // A port alone names nothing: without a host the domain is looked up.
+  profile->host = form_.Host()->text().trimmed();
+  profile->port = profile->host.isEmpty() ? 0 : form_.Port()->value();
+  profile->loginMethod = static_cast<TLoginMethod>(form_.LoginMethod()->currentData().toInt());
+  profile->allowPlainInClear = form_.AllowPlainInClear()->isChecked();
 
   const QString resource = form_.Resource()->currentText().trimmed();
   if (!resource.isEmpty()) {

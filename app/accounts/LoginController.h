@@ -1,6 +1,6 @@
 // What the login dialog does with the settings: it lists the profiles, fills the fields from
 // the chosen one and, on "&Ok", makes the typed or chosen account current with the dialog's
-// password, flags, resource and priority.
+// password, flags, resource, priority, server address and login method.
 #pragma once
 
 #include <QObject>
@@ -10,6 +10,7 @@ namespace kestrum {
 
 class TLoginForm;
 class TSettings;
+enum class TLoginMethod;
 
 class LoginController : public QObject {
   Q_OBJECT
@@ -31,6 +32,7 @@ class LoginController : public QObject {
  private:
   void Fill();
   void OnJIDText(const QString& text);
+  void ShowLogin(TLoginMethod method, bool allowPlainInClear);
   void OnOk();
 
   TLoginForm& form_;

@@ -20,7 +20,7 @@ QString ElementName(IXMLElement* element) {
 
 }  // namespace
 
-TProfileRequest::TProfileRequest() {
+TProfileRequest::TProfileRequest(IKAPIServices* services) : TInfoQuery(services) {
   kapi::Check(put_NameSpace(kapi::ToBStr(QStringLiteral("vcard-temp")).Get()));
   kapi::Check(put_QueryTagName(kapi::ToBStr(QStringLiteral("vCard")).Get()));
 }

@@ -11,7 +11,7 @@ struct TProfileAddress {
 
 class TProfileRequest final : public TInfoQuery {
  public:
-  TProfileRequest();
+  explicit TProfileRequest(IKAPIServices* services = InstanceServices());
 
   QString FullName, Family, Given, Middle, Nickname, URL, Photo, Birthday, Gender, Role, Desc;
   QString OrgName, OrgUnit, Title, Email;

@@ -75,6 +75,10 @@ QCheckBox* TLoginForm::SavePassword() const { return ui_->chkSavePassword; }
 QCheckBox* TLoginForm::SSL() const { return ui_->chkSSL; }
 QComboBox* TLoginForm::Resource() const { return ui_->cboResource; }
 QSpinBox* TLoginForm::Priority() const { return ui_->spnPriority; }
+QLineEdit* TLoginForm::Host() const { return ui_->txtHost; }
+QSpinBox* TLoginForm::Port() const { return ui_->spnPort; }
+QComboBox* TLoginForm::LoginMethod() const { return ui_->cboLoginMethod; }
+QCheckBox* TLoginForm::AllowPlainInClear() const { return ui_->chkAllowPlainInClear; }
 QPushButton* TLoginForm::OkButton() const { return ui_->btnOk; }
 
 }  // namespace kestrum

@@ -1,6 +1,7 @@
 // The login dialog: the account to log in with, its password and, behind "&Advanced", the
-// resource and priority. Widgets only; LoginController fills it and acts on it. It is opened
-// with open() and ends with finished(), never in a nested event loop.
+// resource, priority, the server's host and port, the login method and whether the password may
+// go in the clear. Widgets only; LoginController fills it and acts on it. It is
+// opened with open() and ends with finished(), never in a nested event loop.
 #pragma once
 
 #include <memory>
@@ -25,7 +26,7 @@ class TLoginForm final : public TLocalForm {
  public:
   static constexpr const char* kFormName = "TLoginForm";
   static constexpr int kPlainHeight = 277;
-  static constexpr int kAdvancedHeight = 376;
+  static constexpr int kAdvancedHeight = 440;  // room for the server address and the login
   enum Result { Rejected = 0, Accepted = 1 };
 
   explicit TLoginForm(WindowGeometryStore* geometryStore, QWidget* parent = nullptr);
@@ -47,6 +48,10 @@ class TLoginForm final : public TLocalForm {
   QCheckBox* SSL() const;
   QComboBox* Resource() const;
   QSpinBox* Priority() const;
+  QLineEdit* Host() const;
+  QSpinBox* Port() const;
+  QComboBox* LoginMethod() const;
+  QCheckBox* AllowPlainInClear() const;
   QPushButton* OkButton() const;
 
  signals:

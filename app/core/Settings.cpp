@@ -256,6 +256,11 @@ void TSettings::ReadLocal(bool inLocal) {
                              : method == QLatin1String("modern") ? TLoginMethod::Modern
                                                                  : TLoginMethod::Automatic;
       profile->allowPlainInClear = element->FirstChild(QStringLiteral("allowPlainInClear")) != nullptr;
+      // Files from before the choice existed have neither: the domain is looked up.
+      profile->host = ChildText(element, QStringLiteral("host")).trimmed();
+      bool numeric = false;
+      const int port = ChildText(element, QStringLiteral("port")).trimmed().toInt(&numeric);
+      profile->port = !profile->host.isEmpty() && numeric && port > 0 && port <= 65535 ? port : 0;
       profile->password = cipher.Decrypt(ChildText(element, QStringLiteral("password")));
       profile->savePassword = !profile->password.isEmpty();
       if (element->Attribute(QStringLiteral("current")) == kTrue) currentProfile = profile;
@@ -342,6 +347,10 @@ void TSettings::BuildDocument() {
       str("loginMethod",
           profile->loginMethod == TLoginMethod::Legacy ? QStringLiteral("legacy") : QStringLiteral("modern"));
     flag("allowPlainInClear", profile->allowPlainInClear);
+    if (!profile->host.isEmpty()) {
+      str("host", profile->host);
+      if (profile->port > 0) str("port", QString::number(profile->port));
+    }
     if (profile->savePassword) str("password", cipher.Encrypt(profile->password));
     x.LeaveSection();
   }

@@ -38,6 +38,9 @@ struct TProfile {
   bool useSSL = false;
   TLoginMethod loginMethod = TLoginMethod::Automatic;
   bool allowPlainInClear = false;  // SASL PLAIN without TLS
+  // Where to connect instead of looking up the server's domain; empty: the domain's SRV records.
+  QString host;
+  int port = 0;  // with a host; 0: the standard port (5222, or 5223 with SSL)
 };
 
 struct TFontSetting {

@@ -32,6 +32,11 @@ void ConnectMainCommands(const TMainMenus& menus, MainCommandHandlers handlers) 
   OnExecute(menus.Exit, std::move(handlers.exit));
 }
 
+void EnableConnectionCommands(const TMainMenus& menus, bool connect, bool disconnect) {
+  if (menus.Status[0]) menus.Status[0]->setEnabled(connect);
+  if (menus.Disconnect) menus.Disconnect->setEnabled(disconnect);
+}
+
 void FillStatusMenu(QMenu& menu, const TMainMenus& menus) {
   for (TKestrumAction* status : menus.Status) menu.addAction(status);
   menu.addSeparator();

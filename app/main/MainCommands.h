@@ -31,6 +31,9 @@ struct MainCommandHandlers {
 // nothing.
 void ConnectMainCommands(const TMainMenus& menus, MainCommandHandlers handlers);
 
+// "Connect" (the first status entry) and "Disconnect" usable or not.
+void EnableConnectionCommands(const TMainMenus& menus, bool connect, bool disconnect);
+
 // The status button's menu: the same status entries as the main menu, then Disconnect.
 void FillStatusMenu(QMenu& menu, const TMainMenus& menus);
 

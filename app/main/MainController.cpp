@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
+#include "accounts/ProfileRequest.h"
+#include "accounts/ServerAddress.h"
 #include "core/Localization.h"
 #include "core/Settings.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "main/ErrorReport.h"
-#include "main/OwnProfileRequest.h"
 #include "main/TextLog.h"
 
 namespace kestrum {
@@ -34,18 +35,6 @@ kapi::ComPtr<I> CreateByID(IKAPIServices* services, const char16_t* id) {
   auto result = object.As<I>();
   if (!result) throw kapi::Error(u"Could not create " + std::u16string(id));
   return result;
-}
-
-JCLoginMethod LoginMethodOf(TLoginMethod method) {
-  switch (method) {
-    case TLoginMethod::Legacy:
-      return lmLegacy;
-    case TLoginMethod::Modern:
-      return lmModern;
-    case TLoginMethod::Automatic:
-      break;
-  }
-  return lmAutomatic;
 }
 
 }  // namespace
@@ -84,7 +73,6 @@ std::unique_ptr<Timer> MainController::MakeTimer(bool singleShot, std::function<
 }
 
 void MainController::Start() {
-  kapi::Check(engine_->put_Port(options_.plainPort));
   kapi::ComPtr<IJCConnectStep> servicesStep, rosterStep;
   kapi::Check(engine_->GetServicesConnectStep(servicesStep.Out()));
   kapi::Check(engine_->GetRosterConnectStep(rosterStep.Out()));
@@ -138,10 +126,6 @@ void MainController::ApplyProfile() {
   kapi::Write(jid.Get(), &IJID::Parse, kapi::View(settings_.ProfileJID(*profile)));
   kapi::Check(engine_->put_JID(jid.Get()));
   kapi::Write(engine_.Get(), &IStanzer::put_Password, kapi::View(profile->password));
-  if (auto login = engine_.As<IJCLoginSupport>()) {
-    kapi::Check(login->put_LoginMethod(LoginMethodOf(profile->loginMethod)));
-    kapi::Check(login->put_AllowPlainInClear(profile->allowPlainInClear ? VARIANT_TRUE : VARIANT_FALSE));
-  }
   accountName_ = profile->username;
 }
 
@@ -205,11 +189,7 @@ void MainController::ConnectWithProfile() {
   const auto profile = settings_.currentProfile;
   if (!profile) return;
   ApplyProfile();
-  kapi::Check(engine_->put_Port(options_.plainPort));
-  if (auto ssl = engine_.As<IJCSSLSupport>()) {
-    kapi::Check(ssl->put_EnableSSL(profile->useSSL ? VARIANT_TRUE : VARIANT_FALSE));
-    if (profile->useSSL) kapi::Check(engine_->put_Port(options_.sslPort));
-  }
+  ApplyServerAndLogin(engine_.Get(), *profile);
   windows_.view.SetCaption(profile->username);
   accountName_ = profile->username;
   if (profile->username.isEmpty()) return;
@@ -221,6 +201,7 @@ void MainController::ConnectWithProfile() {
   windows_.notices.PopUp();
   connecting_ = true;
   connectionUp_ = false;
+  ShowConnectionCommands();
   kapi::Check(engine_->Connect());
 }
 
@@ -357,18 +338,32 @@ void MainController::ShowStatus() {
     status_->ShowStatus();
   else
     windows_.view.SetCaption(accountName_);
+  ShowConnectionCommands();
+}
+
+void MainController::ShowConnectionCommands() {
+  const bool connected = IsConnected();
+  // "Connect" is also the way back to available from another status.
+  windows_.view.EnableConnectionCommands(connected ? StatusCode() != kAvailable && !connecting_ : !connecting_,
+                                         connected || connecting_);
 }
 
 void MainController::RequestOwnProfile() {
-  auto request = kapi::Make<OwnProfileRequest>(services_, [this](const QString& nickname) {
+  auto request = kapi::Make<TProfileRequest>(services_);
+  request->SetPacketType(pktGet);
+  // To the bare JID: the profile belongs to the account, not to this resource.
+  const auto own = kapi::ReadRef(static_cast<IJabberObject*>(engine_.Get()), &IJabberObject::get_JID);
+  if (own) request->SetTo(QString::fromStdU16String(kapi::Read(own.Get(), &IJID::get_Base)));
+  request->onResult = [this](TInfoQuery& answer) {
+    const QString nickname = static_cast<TProfileRequest&>(answer).Nickname.trimmed();
     if (!nickname.isEmpty()) {
       accountName_ = nickname;
     } else if (auto own = kapi::ReadRef(static_cast<IJabberObject*>(engine_.Get()), &IJabberObject::get_JID)) {
       accountName_ = QString::fromStdU16String(kapi::Read(own.Get(), &IJID::get_Username));
     }
     ShowStatus();
-  });
-  request->Send(engine_.Get());
+  };
+  kapi::Check(engine_->SendPacket(request.Get()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,6 +414,7 @@ void MainController::OnConnectProcedureComplete() {
   if (const auto profile = settings_.currentProfile; profile && !settings_.FindProfile(profile->name))
     settings_.profiles.push_back(profile);
   connecting_ = false;
+  ShowConnectionCommands();
   for (auto* observer : observers_) observer->ProcedureComplete();
 }
 
@@ -430,6 +426,7 @@ void MainController::ResetConnection() {
   rosterExchange_.clear();
   connecting_ = false;
   connectionUp_ = false;
+  ShowConnectionCommands();
   for (auto* observer : observers_) observer->Disconnected(lostByError_);
 }
 

@@ -37,8 +37,6 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   };
   struct Options {
     QString appName = QStringLiteral("Kestrum");
-    int plainPort = 5222;
-    int sslPort = 5223;
   };
 
   // Status codes.
@@ -85,6 +83,8 @@ class MainController : public QObject, public JabberEventSink, public MainContro
   // Handlers registered with the engine on every connection (namespace handlers of the windows
   // that answer queries); called in the order added.
   void AddConnectionHandler(std::function<void(IStanzer*)> handler);
+  // Enables Connect and Disconnect where they act.
+  void ShowConnectionCommands();
   // Parts of the program that act on the engine's reports after the controller (roster,
   // presences, messages, connection changes); called in the order added. Not owned.
   void AddObserver(StanzaObserver* observer) { observers_.push_back(observer); }

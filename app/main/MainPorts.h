@@ -75,6 +75,9 @@ class MainView {
   virtual void SetWindowLook(double opacity, bool onTop) = 0;
   virtual void AppendTrace(const QString& line, bool sent) = 0;
   virtual void HideTrayIcon() = 0;
+  // connect: "Connect" would do something now; disconnect: there is a connection, or an attempt
+  // at one, to end.
+  virtual void EnableConnectionCommands(bool connect, bool disconnect) = 0;
   // Ends the event loop.
   virtual void Quit() = 0;
 };

@@ -30,6 +30,8 @@ class MainWindowView final : public MainView, public TraySurface, public StatusV
   void SetBlinker(TrayBlinker* blinker) { blinker_ = blinker; }
   // Called when the console is shown or hidden (the menu entry's tick).
   std::function<void(bool visible)> onConsoleVisibility;
+  // Called when "Connect" and "Disconnect" become usable or not.
+  std::function<void(bool connect, bool disconnect)> onConnectionCommands;
 
   // MainView
   void SetCaption(const QString& caption) override;
@@ -39,6 +41,9 @@ class MainWindowView final : public MainView, public TraySurface, public StatusV
   void SetWindowLook(double opacity, bool onTop) override;
   void AppendTrace(const QString& line, bool sent) override;
   void HideTrayIcon() override;
+  void EnableConnectionCommands(bool connect, bool disconnect) override {
+    if (onConnectionCommands) onConnectionCommands(connect, disconnect);
+  }
   void Quit() override;
 
   // StatusView

@@ -421,6 +421,9 @@ int Run(KestrumApplication& app) {
   p.tray->setContextMenu(p.mainMenus.Main);
 
   p.view = std::make_unique<MainWindowView>(*p.form, *p.console, p.tray.get(), iconOf);
+  p.view->onConnectionCommands = [&p](bool connect, bool disconnect) {
+    EnableConnectionCommands(p.mainMenus, connect, disconnect);
+  };
   p.login = std::make_unique<LoginDialogPrompt>(*p.settings, &p.geometry, appName, p.form.get());
   p.wizard = std::make_unique<AccountWizardWindow>(*p.settings, p.engine.Get(), p.timers, appName, p.form.get());
   p.questions = std::make_unique<MessageBoxQuestions>(p.form.get());
@@ -432,6 +435,10 @@ int Run(KestrumApplication& app) {
   statusProgram.accountName = [&p] { return p.controller ? p.controller->AccountName() : QString(); };
   statusProgram.connect = [&p] { p.controller->Connect(); };
   statusProgram.disconnect = [&p] { p.controller->Disconnect(); };
+  statusProgram.connecting = [&p] { return p.controller && p.controller->IsConnecting(); };
+  statusProgram.shown = [&p] {
+    if (p.controller) p.controller->ShowConnectionCommands();
+  };
   statusProgram.tellUser = [&p](const QString& text) {
     p.notices->AddNotice(text, NoticeColour::Red, QStringLiteral("Kestrum.Icon.Error"), {});
     p.notices->PopUp();

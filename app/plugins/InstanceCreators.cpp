@@ -22,8 +22,9 @@ void SetInstanceServices(IKAPIServices* services) { g_services = services; }
 
 IKAPIServices* InstanceServices() { return g_services; }
 
-kapi::ComPtr<IUnknown> CreateObject(const QString& id) {
-  IKAPIServices* services = g_services;
+kapi::ComPtr<IUnknown> CreateObject(const QString& id) { return CreateObject(g_services, id); }
+
+kapi::ComPtr<IUnknown> CreateObject(IKAPIServices* services, const QString& id) {
   kapi::ComPtr<IUnknown> object;
   if (services) {
     const kapi::BStr bid = kapi::ToBStr(id);

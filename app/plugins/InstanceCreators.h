@@ -24,6 +24,8 @@ IKAPIServices* InstanceServices();
 // The object for ID; raises EInstanceException "Could not create object: <ID>" when no factory
 // knows it, and the factory's error when one fails.
 kapi::ComPtr<IUnknown> CreateObject(const QString& id);
+// The same through a given services object (nil: none, so nothing can be made).
+kapi::ComPtr<IUnknown> CreateObject(IKAPIServices* services, const QString& id);
 
 // Typed creation: CreateObject and a query for the interface; nil when the object lacks it.
 kapi::ComPtr<IXMLElement> NewXMLElement();

@@ -107,6 +107,8 @@ void StatusController::ChooseStatus(int code) {
   if (IsConnected()) {
     Broadcast();
     ShowStatus();
+  } else if (program_.connecting && program_.connecting()) {
+    return;
   } else if (program_.connect) {
     program_.connect();
   }
@@ -254,6 +256,7 @@ void StatusController::ShowStatus() {
   const QString account = program_.accountName ? program_.accountName() : QString();
   display.windowCaption = account.isEmpty() ? program_.appName : account;
   view_.ShowStatus(display);
+  if (program_.shown) program_.shown();
 }
 
 void StatusController::ShowContactStatusMessage(const QString& jid) {

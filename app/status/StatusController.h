@@ -33,6 +33,10 @@ class StatusController final : public UserStatusPort, public StanzaObserver {
     // The Connect and Disconnect actions of the main window.
     std::function<void()> connect;
     std::function<void()> disconnect;
+    // Whether a connection is being made: a status chosen meanwhile is announced when it is up.
+    std::function<bool()> connecting;
+    // After the status was shown (the main window follows with what it offers).
+    std::function<void()> shown;
     // A notice to the user (the server refused a status).
     std::function<void(const QString& text)> tellUser;
     // The "Status Message" window of a contact: caption and text.

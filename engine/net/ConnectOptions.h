@@ -33,6 +33,8 @@ struct ConnectOptions {
   // host is a domain whose servers are found through its SRV records, then tried in turn;
   // port is not used then.
   bool findServer = false;
+  // The DNS server asked for the SRV records, "ADDRESS[:PORT]"; empty: the system's.
+  std::string dnsServer;
   ProxySettings proxy;
   TlsSettings tls;
   // Each step of connecting (connection, proxy, TLS, the server's stream header) must finish

@@ -38,9 +38,11 @@ using SrvLookupFunction = std::function<std::vector<SrvRecord>(const std::string
 std::vector<ServerTarget> ServerTargets(const std::string& domain, const SrvLookupFunction& lookup,
                                         const std::function<std::uint32_t(std::uint32_t)>& pick);
 
-// The SRV records of name through c-ares. stopFd becoming readable ends the wait at once
-// (Cancelled); TimedOut when deadline passes. A failed lookup is no records: the domain itself
-// is tried then.
-std::vector<SrvRecord> LookupSrv(const std::string& name, int stopFd, const Deadline& deadline);
+// The SRV records of name through c-ares, asking dnsServer ("ADDRESS[:PORT]", numeric) or, when
+// it is empty, the servers of the system's resolver configuration. stopFd becoming readable
+// ends the wait at once (Cancelled); TimedOut when deadline passes. A failed lookup is no
+// records: the domain itself is tried then. A dnsServer that is no address is an Error.
+std::vector<SrvRecord> LookupSrv(const std::string& name, const std::string& dnsServer, int stopFd,
+                                 const Deadline& deadline);
 
 }  // namespace stanzer::net

@@ -122,10 +122,11 @@ void Transport::Connect(const ConnectOptions& options) {
   open_ = true;
 }
 
-std::vector<SrvRecord> Transport::LookupSrv(const std::string& name, std::int32_t timeoutMs) {
+std::vector<SrvRecord> Transport::LookupSrv(const std::string& name, const std::string& dnsServer,
+                                            std::int32_t timeoutMs) {
   if (closed_) throw TransportError(TransportFailure::Cancelled, "connection cancelled");
   try {
-    return net::LookupSrv(name, stop_.fd(), Deadline::In(timeoutMs, "the DNS look-up of " + name));
+    return net::LookupSrv(name, dnsServer, stop_.fd(), Deadline::In(timeoutMs, "the DNS look-up of " + name));
   } catch (const TransportError& error) {
     Rethrow(error);
   }

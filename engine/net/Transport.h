@@ -42,7 +42,7 @@ class Transport {
   // After a failure it may be called again, for the next server.
   void Connect(const ConnectOptions& options);
   // The SRV records of name (reader thread, before Connect); Close ends the wait.
-  std::vector<SrvRecord> LookupSrv(const std::string& name, std::int32_t timeoutMs);
+  std::vector<SrvRecord> LookupSrv(const std::string& name, const std::string& dnsServer, std::int32_t timeoutMs);
 
   // Writes what the socket takes now and queues the rest for the reader thread. Throws when the
   // queue would grow past its bound (nothing is sent then), or when writing fails.

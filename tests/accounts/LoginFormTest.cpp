@@ -167,6 +167,111 @@ TEST_F(LoginFormTest, AListedProfileTakesTheDialogsPasswordAndFlags) {
   EXPECT_EQ(s.resourceHistory, QStringList({"Kestrum", "Laptop"}));
 }
 
+// The advanced part shows each profile's server host and port and stores what the user types;
+// a port without a host is not kept, as it would name nothing.
+TEST_F(LoginFormTest, TheAdvancedPartShowsAndEditsTheServerAddress) {
+  env_.settings->profiles[0]->host = "xmpp.a.example";
+  env_.settings->profiles[0]->port = 5999;
+  controller_->Open();
+  QTest::mouseClick(Child<QPushButton>("btnAdvanced"), Qt::LeftButton);
+  auto* jid = Child<QComboBox>("cboJID");
+  auto* host = Child<QLineEdit>("txtHost");
+  auto* port = Child<QSpinBox>("spnPort");
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_FALSE(host->accessibleName().isEmpty());
+  EXPECT_FALSE(port->accessibleName().isEmpty());
+  EXPECT_EQ(host->text(), "xmpp.a.example");
+  EXPECT_EQ(port->value(), 5999);
+  jid->setCurrentIndex(1);  // bob names no host
+  EXPECT_EQ(host->text(), "");
+  EXPECT_EQ(port->value(), 0);
+  EXPECT_EQ(port->text(), "Standard");
+
+  struct Case {
+    const char* host;
+    int port;
+    const char* storedHost;
+    int storedPort;
+  };
+  const Case cases[] = {
+      {" 127.0.0.1 ", 5299, "127.0.0.1", 5299},
+      {"xmpp.b.example", 0, "xmpp.b.example", 0},
+      {"", 5299, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    controller_->Open();
+    jid->setCurrentIndex(1);
+    Child<QLineEdit>("txtPassword")->setText("bob-pass");
+    host->setText(c.host);
+    port->setValue(c.port);
+    QTest::mouseClick(Child<QPushButton>("btnOk"), Qt::LeftButton);
+    const auto& bob = *env_.settings->profiles[1];
+    EXPECT_EQ(bob.host, c.storedHost);
+    EXPECT_EQ(bob.port, c.storedPort);
+  }
+}
+
+// Each profile's login method and plain-password permission are shown when it is chosen, and
+// what the user picks is stored with it on Ok. An ID without a profile starts from the safe
+// defaults, whatever the profile shown before allowed.
+TEST_F(LoginFormTest, TheAdvancedPartShowsAndStoresTheLoginMethodAndPlainPasswordPermission) {
+  env_.settings->profiles[0]->loginMethod = TLoginMethod::Modern;
+  env_.settings->profiles[0]->allowPlainInClear = true;
+  controller_->Open();
+  QTest::mouseClick(Child<QPushButton>("btnAdvanced"), Qt::LeftButton);
+  auto* jid = Child<QComboBox>("cboJID");
+  auto* method = Child<QComboBox>("cboLoginMethod");
+  auto* plain = Child<QCheckBox>("chkAllowPlainInClear");
+  EXPECT_TRUE(method->isVisible());
+  EXPECT_TRUE(plain->isVisible());
+  EXPECT_EQ(method->accessibleName(), "Login method:");
+  EXPECT_EQ(plain->accessibleName(), "Allow password in the clear (without encryption)");
+  ASSERT_EQ(method->count(), 3);
+  EXPECT_EQ(method->itemText(0), "Automatic");
+  EXPECT_EQ(method->itemText(1), "Old method only (jabber:iq:auth)");
+  EXPECT_EQ(method->itemText(2), "Modern only (SASL)");
+
+  EXPECT_EQ(method->currentText(), "Modern only (SASL)");
+  EXPECT_TRUE(plain->isChecked());
+  jid->setCurrentIndex(1);  // bob: automatic, nothing in the clear
+  EXPECT_EQ(method->currentText(), "Automatic");
+  EXPECT_FALSE(plain->isChecked());
+  jid->setCurrentIndex(0);
+  TypeJID("carol@c.example");
+  EXPECT_EQ(method->currentText(), "Automatic");
+  EXPECT_FALSE(plain->isChecked());
+
+  struct Case {
+    int profile;
+    int methodIndex;
+    bool allowPlain;
+    TLoginMethod stored;
+  };
+  const Case cases[] = {
+      {1, 1, false, TLoginMethod::Legacy},
+      {1, 2, true, TLoginMethod::Modern},
+      {0, 0, false, TLoginMethod::Automatic},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "profile " << c.profile << " method " << c.methodIndex);
+    controller_->Open();
+    jid->setCurrentIndex(c.profile);
+    Child<QLineEdit>("txtPassword")->setText("pass");
+    method->setCurrentIndex(c.methodIndex);
+    plain->setChecked(c.allowPlain);
+    QTest::mouseClick(Child<QPushButton>("btnOk"), Qt::LeftButton);
+    const auto& stored = *env_.settings->profiles[c.profile];
+    EXPECT_EQ(stored.loginMethod, c.stored);
+    EXPECT_EQ(stored.allowPlainInClear, c.allowPlain);
+    // Opened again, the dialog shows what was stored.
+    controller_->Open();
+    jid->setCurrentIndex(c.profile);
+    EXPECT_EQ(method->currentIndex(), c.methodIndex);
+    EXPECT_EQ(plain->isChecked(), c.allowPlain);
+  }
+}
+
 TEST_F(LoginFormTest, CancelAndTheWizardCloseItWithoutTouchingTheAccount) {
   QSignalSpy signup(controller_.get(), &LoginController::signupRequested);
   QTest::mouseClick(Child<QPushButton>("btnSignup"), Qt::LeftButton);

@@ -54,7 +54,7 @@ TEST_F(WizardTest, EveryPageShowsItsTextsWhole) {
   // A server that takes the connection and never answers keeps the page waiting.
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-  kapi::Check(engine_->put_Port(silent.serverPort()));
+  controller_->SetNewProfileAddress("127.0.0.1", silent.serverPort());
   wizard_->Server()->setText("127.0.0.1");
   wizard_->Username()->setText("amy");
   wizard_->Password()->setText("pw");

@@ -31,7 +31,7 @@ QString FreshName(const char* prefix) {
 struct ServerCase {
   const char* name;
   const char* portKey;
-  JCLoginMethod login;
+  TLoginMethod login;
 };
 
 void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
@@ -44,10 +44,10 @@ class RegistrationOnServer : public WizardTest, public testing::WithParamInterfa
     ASSERT_FALSE(port.isEmpty()) << "no " << GetParam().portKey << " in " << ServersDir().toStdString();
     Configure(port.toInt(), GetParam().login);
   }
-  void Configure(int port, JCLoginMethod login) {
-    kapi::Check(engine_->put_Port(port));
+  void Configure(int port, TLoginMethod login) {
+    controller_->SetNewProfileAddress("localhost", port);
     kapi::Check(engine_.As<IJCTrustSupport>()->put_ExtraCAFile(kapi::ToBStr(ServersDir() + "/ca/ca.pem").Get()));
-    kapi::Check(engine_.As<IJCLoginSupport>()->put_LoginMethod(login));
+    controller_->SetNewProfileLogin(login);
   }
   bool Ended() { return finished_->count() > 0 || (!wizard_->Waiting() && !guard_.registering); }
   // The own profile as the server keeps it now.
@@ -99,12 +99,13 @@ TEST_P(RegistrationOnServer, ATakenNameIsRefusedWithTheServersWords) {
   EXPECT_EQ(env_.settings->currentProfile->name, username + "@localhost");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, RegistrationOnServer,
-                         testing::Values(ServerCase{"Ejabberd", "EJABBERD_C2S_PORT", lmAutomatic},
-                                         ServerCase{"Prosody", "PROSODY_C2S_PORT", lmAutomatic},
-                                         ServerCase{"EjabberdDefault", "EJABBERD_DEFAULT_C2S_PORT", lmModern},
-                                         ServerCase{"ProsodyDefault", "PROSODY_DEFAULT_C2S_PORT", lmModern}),
-                         [](const testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Servers, RegistrationOnServer,
+    testing::Values(ServerCase{"Ejabberd", "EJABBERD_C2S_PORT", TLoginMethod::Automatic},
+                    ServerCase{"Prosody", "PROSODY_C2S_PORT", TLoginMethod::Automatic},
+                    ServerCase{"EjabberdDefault", "EJABBERD_DEFAULT_C2S_PORT", TLoginMethod::Modern},
+                    ServerCase{"ProsodyDefault", "PROSODY_DEFAULT_C2S_PORT", TLoginMethod::Modern}),
+    [](const testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 // The old login's stream has no STARTTLS: the user is asked before anything is sent.
 class PlainRegistration : public RegistrationOnServer {};
@@ -139,8 +140,8 @@ TEST_P(PlainRegistration, AsksFirstAndGoesOnOnlyWhenTheUserSaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PlainRegistration,
-                         testing::Values(ServerCase{"Ejabberd", "EJABBERD_C2S_PORT", lmLegacy},
-                                         ServerCase{"Prosody", "PROSODY_C2S_PORT", lmLegacy}),
+                         testing::Values(ServerCase{"Ejabberd", "EJABBERD_C2S_PORT", TLoginMethod::Legacy},
+                                         ServerCase{"Prosody", "PROSODY_C2S_PORT", TLoginMethod::Legacy}),
                          [](const testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

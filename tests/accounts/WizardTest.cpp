@@ -9,6 +9,7 @@
 
 #include "WizardFixture.h"
 #include "kapi/Properties.h"
+#include "kapi/QtString.h"
 
 namespace kestrum::test {
 
@@ -176,7 +177,7 @@ TEST_F(WizardTest, ARegistrationThatReachesNoServerSaysWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.server);
     controller_->Open();
-    kapi::Check(engine_->put_Port(c.port));
+    controller_->SetNewProfileAddress(c.server, c.port);
     RegisterWith(c.server, "frank", "frank-pass");
     ASSERT_EQ(wizard_->currentId(), TfrmNewAccountWizard::CompletionPage);
     EXPECT_TRUE(wizard_->Waiting());
@@ -195,11 +196,32 @@ TEST_F(WizardTest, ARegistrationThatReachesNoServerSaysWhy) {
   }
 }
 
+// The engine still holds the host, port and login of the profile used last; the new account's
+// domain is looked up instead, the login is the new profile's (automatic, no password in the
+// clear), and the profile made for it names no host.
+TEST_F(WizardTest, ARegistrationDoesNotGoWhereTheLastProfileWent) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  auto login = engine_.As<IJCLoginSupport>();
+  kapi::Check(login->put_ServerHost(kapi::ToBStr("127.0.0.1").Get()));
+  kapi::Check(engine_->put_Port(silent.serverPort()));
+  kapi::Check(login->put_LoginMethod(lmLegacy));
+  kapi::Check(login->put_AllowPlainInClear(VARIANT_TRUE));
+  RegisterWith("kestrum..invalid", "hank", "hank-pass");
+  EXPECT_EQ(kapi::ReadValue(login.Get(), &IJCLoginSupport::get_LoginMethod), lmAutomatic);
+  EXPECT_EQ(kapi::ReadValue(login.Get(), &IJCLoginSupport::get_AllowPlainInClear), VARIANT_FALSE);
+  ASSERT_TRUE(WaitFor([&] { return !wizard_->Waiting(); }));
+  EXPECT_TRUE(Detail().startsWith("Kestrum could not find the server.")) << Detail().toStdString();
+  EXPECT_FALSE(silent.hasPendingConnections());
+  ASSERT_TRUE(env_.settings->currentProfile);
+  EXPECT_EQ(env_.settings->currentProfile->host, "");
+}
+
 TEST_F(WizardTest, TheProgressBarStepsAndWrapsOnEachTick) {
   // A server that takes the connection and never answers: the wait goes on.
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-  kapi::Check(engine_->put_Port(silent.serverPort()));
+  controller_->SetNewProfileAddress("127.0.0.1", silent.serverPort());
   RegisterWith("127.0.0.1", "gina", "gina-pass");
   auto* bar = Child<QProgressBar>("prgWait");
   ASSERT_EQ(timers_.Timers().size(), 1u);

@@ -79,7 +79,22 @@ TEST(LanguageFileTest, DefaultConfigAndCountryInfoLoad) {
   TSettings settings(where);
   settings.Load();
   EXPECT_FALSE(settings.ConfigWasUnreadable());
-  EXPECT_TRUE(settings.logMessages);
+  // What a new user gets: an element that is present is on, whatever it holds.
+  const std::pair<const char*, bool TSettings::*> on[] = {
+      {"closeMinimizes", &TSettings::closeMinimizes}, {"autoReconnect", &TSettings::autoReconnect},
+      {"logMessages", &TSettings::logMessages},       {"autoAway", &TSettings::autoAway},
+      {"enterSendsChat", &TSettings::enterSendsChat}, {"displayEmoticons", &TSettings::displayEmoticons},
+  };
+  for (const auto& [name, member] : on) EXPECT_TRUE(settings.*member) << name;
+  const std::pair<const char*, bool TSettings::*> off[] = {
+      {"autoConnect", &TSettings::autoConnect},     {"startMinimized", &TSettings::startMinimized},
+      {"alwaysOnTop", &TSettings::alwaysOnTop},     {"showDebugWin", &TSettings::showDebugWin},
+      {"autoAcceptSub", &TSettings::autoAcceptSub}, {"hideOfflineContacts", &TSettings::hideOfflineContacts},
+      {"popupMsg", &TSettings::popupMsg},           {"popupChat", &TSettings::popupChat},
+  };
+  for (const auto& [name, member] : off) EXPECT_FALSE(settings.*member) << name;
+  EXPECT_EQ(settings.autoAwayTime, 5);
+  EXPECT_EQ(settings.autoXATime, 20);
   EXPECT_EQ(settings.colours.size(), 5);
   EXPECT_NE(settings.FindDefaultStatusMsg(3), nullptr);
   EXPECT_EQ(settings.defaultResource, "Kestrum");

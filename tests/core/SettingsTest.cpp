@@ -89,6 +89,8 @@ TEST_F(SettingsTest, SaveAndLoadRoundTripEverySection) {
   first->loginMethod = TLoginMethod::Legacy;
   first->allowPlainInClear = true;
   second->loginMethod = TLoginMethod::Modern;
+  first->host = "xmpp.example.org";
+  first->port = 5999;
   out.profiles = {first, second};
   out.currentProfile = first;
   out.resourceHistory = {"Home", "Work"};
@@ -168,6 +170,10 @@ TEST_F(SettingsTest, SaveAndLoadRoundTripEverySection) {
   EXPECT_TRUE(in->profiles[0]->allowPlainInClear);
   EXPECT_EQ(in->profiles[1]->loginMethod, TLoginMethod::Modern);
   EXPECT_FALSE(in->profiles[1]->allowPlainInClear);
+  EXPECT_EQ(in->profiles[0]->host, "xmpp.example.org");
+  EXPECT_EQ(in->profiles[0]->port, 5999);
+  EXPECT_EQ(in->profiles[1]->host, "");
+  EXPECT_EQ(in->profiles[1]->port, 0);
   EXPECT_EQ(in->profiles[1]->password, "");
   EXPECT_FALSE(in->profiles[1]->savePassword);
   EXPECT_FALSE(in->profiles[1]->useSSL);
@@ -329,6 +335,34 @@ TEST_F(SettingsTest, ProfilesLastCurrentWinsAndPasswordsDecide) {
   EXPECT_TRUE(s->HasSavedPassword());
   s->currentProfile.reset();
   EXPECT_FALSE(s->HasSavedPassword());
+}
+
+// The server address is optional: files without it, and values that cannot be a port, leave the
+// domain to be looked up or the standard port in force.
+TEST_F(SettingsTest, ProfileServerAddressReadsSafely) {
+  struct Case {
+    const char* elements;
+    const char* host;
+    int port;
+  };
+  const Case cases[] = {
+      {"", "", 0},
+      {"<host>xmpp.example.org</host>", "xmpp.example.org", 0},
+      {"<host> 127.0.0.1 </host><port>5299</port>", "127.0.0.1", 5299},
+      {"<host>h</host><port>65536</port>", "h", 0},
+      {"<host>h</host><port>-1</port>", "h", 0},
+      {"<host>h</host><port>twelve</port>", "h", 0},
+      {"<port>5299</port>", "", 0},  // a port without a host names nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elements);
+    const auto s = LoadConfig({}, QStringLiteral("<profiles><profile><name>a@b</name><username>a</username>"
+                                                 "<server>b</server>%1</profile></profiles>")
+                                      .arg(QString::fromLatin1(c.elements)));
+    ASSERT_EQ(s->profiles.size(), 1u);
+    EXPECT_EQ(s->profiles[0]->host, c.host);
+    EXPECT_EQ(s->profiles[0]->port, c.port);
+  }
 }
 
 TEST_F(SettingsTest, ResourceHistoryDefaults) {

@@ -205,6 +205,25 @@ TEST(CliOptions, LoginMethodAndHost) {
   EXPECT_TRUE(Parse({"--jid", "a@b/c", "--allow-plain-in-clear"}).allowPlainInClear);
 }
 
+TEST(CliOptions, DnsServerIsANumericAddressForTheLookUpOnly) {
+  for (const char* good : {"127.0.0.1", "127.0.0.1:5353", "::1", "[::1]:5353", "[fe80::1]"}) {
+    SCOPED_TRACE(good);
+    EXPECT_EQ(Parse({"--jid", "a@b/c", "--dns-server", good}).dnsServer, good);
+  }
+  for (const char* bad : {"", "dns.example.org", "dns.example.org:53", "127.0.0.1:0", "127.0.0.1:99999", "[::1",
+                          "[::1]5353", "127.0.0.1,10.0.0.1", "127.0.0.1:53:53"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(Parse({"--jid", "a@b/c", "--dns-server", bad}), UsageError);
+  }
+  // Where the server is already named, nothing is looked up.
+  for (const std::vector<std::string>& other :
+       {std::vector<std::string>{"--host", "h"}, {"--port", "5222"}, {"--ssl"}}) {
+    auto args = std::vector<std::string>{"--jid", "a@b/c", "--dns-server", "127.0.0.1:5353"};
+    args.insert(args.end(), other.begin(), other.end());
+    EXPECT_THROW(Parse(args), UsageError) << other.front();
+  }
+}
+
 // The files the options name are looked at before anything is connected.
 TEST(CliOptions, FilesMustBeReadableRegularFiles) {
   char pattern[] = "/tmp/kestrum-cli-test-XXXXXX";

@@ -299,5 +299,108 @@ TEST_F(Controller, WithoutAnyProfileTheWizardComesUp) {
   EXPECT_EQ(wizard.shown, 1);
 }
 
+// A profile that names its host and port is connected there, with the stream still addressed to
+// its domain; the next profile without a host does not inherit it.
+TEST_F(Controller, ConnectsToTheProfilesHostAndPortAndForgetsThemForTheNextProfile) {
+  UseProfile(QStringLiteral("kestrum.invalid"), true);
+  settings->currentProfile->host = QStringLiteral("127.0.0.1");
+  controller->Connect();
+  ASSERT_TRUE(ServerGot("to=\"kestrum.invalid\""));
+  controller->Disconnect();
+  ASSERT_TRUE(Until([&] { return !EngineConnected() && !controller->IsConnecting(); }));
+
+  auto next = std::make_shared<TProfile>(*settings->currentProfile);
+  next->server = QStringLiteral("kestrum..invalid");
+  next->host.clear();
+  settings->currentProfile = next;
+  controller->Connect();
+  // The domain itself is looked up, and it names no machine.
+  ASSERT_TRUE(Until([&] { return notices.CountOf(QStringLiteral("SHostNotFound")) == 1; }));
+}
+
+TEST_F(Controller, AnSSLProfileWithAPortUsesThatPortNotTheStandardOne) {
+  UseProfile(QStringLiteral("localhost"), true);
+  settings->currentProfile->useSSL = true;
+  controller->Connect();
+  // TLS from the first byte: a handshake record arrives on the profile's port.
+  ASSERT_TRUE(Until([&] { return !server->Received().empty(); }));
+  EXPECT_EQ(server->Received().front(), '\x16');
+}
+
+// "Connect" is usable only where it does something, "Disconnect" while there is something to end.
+TEST_F(Controller, ConnectAndDisconnectAreUsableOnlyWhereTheyAct) {
+  using Commands = std::pair<bool, bool>;  // connect, disconnect
+  EXPECT_EQ(view.connectionCommands, Commands(true, false)) << "offline";
+  OpenStream();
+  EXPECT_EQ(view.connectionCommands, Commands(false, true)) << "logging in";
+  status->ChooseStatus(3);  // away, chosen before the login completes
+  EXPECT_EQ(notices.CountOf(QStringLiteral("SConnecting")), 1) << "a status chosen while connecting connects again";
+  controller->OnConnectProcedureComplete();
+  EXPECT_EQ(controller->StatusCode(), 3);
+  EXPECT_EQ(view.connectionCommands, Commands(true, true)) << "away: Connect is the way back to available";
+  status->ChooseStatus(MainController::kAvailable);
+  EXPECT_EQ(view.connectionCommands, Commands(false, true)) << "available";
+  controller->Disconnect();
+  ASSERT_TRUE(Until([&] { return !EngineConnected(); }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(view.connectionCommands, Commands(true, false)) << "disconnected";
+}
+
+TEST_F(Controller, AFailedAttemptMakesConnectUsableAgain) {
+  UseProfile(QStringLiteral("kestrum..invalid"), true);
+  controller->Connect();
+  EXPECT_EQ(view.connectionCommands, std::make_pair(false, true));
+  ASSERT_TRUE(Until([&] { return notices.CountOf(QStringLiteral("SHostNotFound")) == 1; }));
+  EXPECT_EQ(view.connectionCommands, std::make_pair(true, false));
+}
+
+// The profile's login method and plain-password permission reach the engine: a scripted server
+// on an unencrypted stream offers what each case names, and the client answers as the profile
+// allows. Every case connects afresh after a profile with other settings.
+TEST_F(Controller, TheProfilesLoginMethodAndPlainPermissionDecideWhatIsSent) {
+  const std::string saslAndOldLogin =
+      "<stream:features><mechanisms xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><mechanism>PLAIN</mechanism>"
+      "</mechanisms><auth xmlns='http://jabber.org/features/iq-auth'/></stream:features>";
+  const std::string versioned =
+      "<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
+      "id='s1' from='localhost' version='1.0'>";
+  struct Case {
+    const char* name;
+    TLoginMethod method;
+    bool allowPlain;
+    std::string header;
+    const char* sent;  // nullptr: nothing is sent and the login is refused
+  };
+  const Case cases[] = {
+      {"modern, no plain", TLoginMethod::Modern, false, versioned, nullptr},
+      {"modern, plain allowed", TLoginMethod::Modern, true, versioned, "mechanism='PLAIN'"},
+      {"old method only", TLoginMethod::Legacy, false, versioned, "jabber:iq:auth"},
+      {"modern, versionless answer", TLoginMethod::Modern, true, LoopbackServer::Header("s1"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server = std::make_unique<LoopbackServer>();
+    UseProfile(QStringLiteral("localhost"), true);
+    settings->currentProfile->loginMethod = c.method;
+    settings->currentProfile->allowPlainInClear = c.allowPlain;
+    const int refusalsBefore = notices.CountOf(QStringLiteral("SAuthFailNoMethods"));
+    controller->Connect();
+    ASSERT_TRUE(ServerGot("<stream:stream"));
+    server->Send(c.header + saslAndOldLogin);
+    if (c.sent) {
+      EXPECT_TRUE(ServerGot(c.sent)) << server->Received();
+      controller->Disconnect();
+    } else {
+      EXPECT_TRUE(Until([&] { return notices.CountOf(QStringLiteral("SAuthFailNoMethods")) == refusalsBefore + 1; }));
+    }
+    ASSERT_TRUE(Until([&] { return !EngineConnected() && !controller->IsConnecting(); }));
+    if (!c.sent) {
+      EXPECT_THAT(server->Received(), ::testing::Not(HasSubstr("<auth")));
+      EXPECT_THAT(server->Received(), ::testing::Not(HasSubstr("jabber:iq:auth")));
+      EXPECT_THAT(server->Received(), ::testing::Not(HasSubstr("secret")));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrum::test

@@ -77,6 +77,10 @@ void MainFixture::SetUp() {
   program.accountName = [this] { return controller ? controller->AccountName() : QString(); };
   program.connect = [this] { controller->Connect(); };
   program.disconnect = [this] { controller->Disconnect(); };
+  program.connecting = [this] { return controller && controller->IsConnecting(); };
+  program.shown = [this] {
+    if (controller) controller->ShowConnectionCommands();
+  };
   program.tellUser = [this](const QString& text) {
     notices.AddNotice(text, NoticeColour::Red, QStringLiteral("Kestrum.Icon.Error"), {});
   };
@@ -85,8 +89,6 @@ void MainFixture::SetUp() {
   };
   status = std::make_unique<StatusController>(&Services(), engine, *settings, timers, idle, statusView, program);
   MainController::Options options;
-  options.plainPort = server->Port();
-  options.sslPort = server->Port();
   controller = std::make_unique<MainController>(
       &Services(), engine, *settings, timers, MainController::Windows{view, notices, login, wizard, questions, events},
       *errors, xmlLog.get(), options);
@@ -113,6 +115,10 @@ void MainFixture::UseProfile(const QString& serverName, bool savePassword) {
   profile->password = QStringLiteral("secret");
   profile->savePassword = savePassword;
   profile->loginMethod = TLoginMethod::Legacy;
+  // The profile names its host and port, so no SRV look-up leaves the machine; the port is the
+  // loopback server's.
+  profile->host = serverName;
+  profile->port = server->Port();
   settings->currentProfile = profile;
   settings->defaultResource = QStringLiteral("home");
 }

@@ -53,6 +53,7 @@ class FakeView final : public MainView {
   bool consoleVisible = false;
   double opacity = -1;
   bool onTop = false;
+  std::pair<bool, bool> connectionCommands{false, false};  // connect, disconnect
 
   void SetCaption(const QString& c) override { caption = c; }
   void ShowMainWindow() override { ++shown; }
@@ -64,6 +65,7 @@ class FakeView final : public MainView {
   }
   void AppendTrace(const QString& line, bool) override { trace << line; }
   void HideTrayIcon() override { ++trayHidden; }
+  void EnableConnectionCommands(bool c, bool d) override { connectionCommands = {c, d}; }
   void Quit() override { ++quits; }
 };
 

@@ -2,9 +2,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <map>
 
+#include "net/EventFd.h"
 #include "net/SrvLookup.h"
+#include "net/TransportError.h"
 
 namespace stanzer::net {
 namespace {
@@ -88,6 +95,48 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"_xmpp-client._tcp.example.org", {{0, 0, 5222, "example.org"}}}},
                                  {{"example.org", 5222, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The look-up asks the DNS server it is given: here a loopback socket that takes the query and
+// never answers, so the wait ends at the deadline.
+TEST(SrvLookUp, AsksTheGivenDnsServer) {
+  const int server = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string dnsServer = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  EventFd stop;
+  try {
+    LookupSrv("_xmpp-client._tcp.example.org", dnsServer, stop.fd(), Deadline::In(500, "the look-up"));
+    ADD_FAILURE() << "a server that never answers gave an answer";
+  } catch (const TransportError& error) {
+    EXPECT_EQ(error.failure(), TransportFailure::TimedOut) << error.what();
+  }
+  char query[512];
+  const auto received = ::recv(server, query, sizeof query, MSG_DONTWAIT);
+  ::close(server);
+  ASSERT_GT(received, 0) << "nothing was asked of " << dnsServer;
+  EXPECT_NE(std::string(query, static_cast<std::size_t>(received))
+                .find("\x0c_xmpp-client\x04_tcp\x07"
+                      "example\x03org"),
+            std::string::npos);
+}
+
+TEST(SrvLookUp, ADnsServerThatIsNoAddressIsAnError) {
+  EventFd stop;
+  for (const char* bad : {"dns.example.org", "127.0.0.1,127.0.0.2", "127.0.0.1:port"}) {
+    SCOPED_TRACE(bad);
+    try {
+      LookupSrv("_xmpp-client._tcp.example.org", bad, stop.fd(), Deadline::In(500, "the look-up"));
+      ADD_FAILURE() << "accepted";
+    } catch (const TransportError& error) {
+      EXPECT_EQ(error.failure(), TransportFailure::Error) << error.what();
+    }
+  }
+}
 
 }  // namespace
 }  // namespace stanzer::net
