@@ -240,6 +240,7 @@ TStanzer::LoginPath TStanzer::ChooseLogin() const {
 void TStanzer::StartModernLogin(LoginDone done) {
   SaslChoiceRules rules;
   rules.encrypted = reader_ && reader_->Encrypted();
+  if (rules.encrypted) rules.bindings = reader_->ChannelBindings();
   rules.allowPlainInClear = allowPlainInClear_;
   rules.strongOnly = useWeakAuthMethods_;
   modernStream_ = true;

@@ -112,6 +112,8 @@ void TConnThread::Abandon() {
   if (thread_.joinable()) thread_.join();
 }
 
+std::vector<net::ChannelBinding> TConnThread::ChannelBindings() const { return transport_->ChannelBindings(); }
+
 std::string TConnThread::LocalAddress() const { return transport_->LocalAddress(); }
 
 void TConnThread::Receive(std::string_view bytes) {

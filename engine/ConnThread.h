@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "EventWindow.h"
+#include "net/ChannelBinding.h"
 #include "net/ConnectOptions.h"
 #include "net/FirstElement.h"
 #include "net/StreamHeader.h"
@@ -60,6 +62,8 @@ class TConnThread {
   // the data); the stream is under TLS (a TLS port, or STARTTLS).
   bool Versioned() const { return negotiated_; }
   bool Encrypted() const { return encrypted_; }
+  // What a SCRAM login can bind to: the TLS session's channel bindings, none without TLS.
+  std::vector<net::ChannelBinding> ChannelBindings() const;
   // Writes what the socket takes now and leaves the rest to the reader; never waits. False when
   // the connection is closed or closing (nothing is sent then); throws when writing fails or
   // the send queue is full.

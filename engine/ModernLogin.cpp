@@ -90,18 +90,35 @@ std::vector<std::string> OfferedSaslMechanisms(IXMLElement* features) {
   return offered;
 }
 
+std::optional<std::vector<std::string>> AdvertisedChannelBindings(IXMLElement* features) {
+  auto advertised = features ? FirstChild(features, u"sasl-channel-binding") : nullptr;
+  if (!advertised || Attribute(advertised.Get(), u"xmlns") != XMLNS_SASL_CB) return std::nullopt;
+  std::vector<std::string> types;
+  auto children = Children(advertised.Get());
+  for (std::int32_t i = 0; i < Count(children.Get()); ++i) {
+    auto child = Item(children.Get(), i);
+    if (Read(child.Get(), &IXMLElement::get_Name) != u"channel-binding") continue;
+    types.push_back(Narrow(Attribute(child.Get(), u"type")));
+  }
+  return types;
+}
+
 void ModernLogin::Start(IXMLElement* features, const SaslChoiceRules& rules, Done done) {
   done_ = std::move(done);
-  const auto choice = ChooseSaslMechanism(OfferedSaslMechanisms(features), rules);
+  auto withServerTypes = rules;
+  withServerTypes.serverBindingTypes = AdvertisedChannelBindings(features);
+  const auto choice = ChooseSaslMechanism(OfferedSaslMechanisms(features), withServerTypes);
   if (choice.mechanism.empty()) {
     Finish(jcsAuthNoMethods, choice.reason);
     return;
   }
   try {
-    exchange_ = std::make_unique<SaslExchange>(
-        choice.mechanism, SaslExchange::Credentials{Narrow(connection_.AccountPart(&IJID::get_Username)),
-                                                    Narrow(connection_.PasswordText()),
-                                                    Narrow(connection_.AccountPart(&IJID::get_Server))});
+    exchange_ =
+        std::make_unique<SaslExchange>(choice.mechanism,
+                                       SaslExchange::Credentials{Narrow(connection_.AccountPart(&IJID::get_Username)),
+                                                                 Narrow(connection_.PasswordText()),
+                                                                 Narrow(connection_.AccountPart(&IJID::get_Server))},
+                                       choice.binding);
     state_ = State::Sasl;
     const auto first = exchange_->Start();
     // An empty initial response is sent as "=", to tell it from none at all.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,12 @@ inline constexpr char16_t XMLNS_SASL[] = u"urn:ietf:params:xml:ns:xmpp-sasl";
 inline constexpr char16_t XMLNS_BIND[] = u"urn:ietf:params:xml:ns:xmpp-bind";
 inline constexpr char16_t XMLNS_SESSION[] = u"urn:ietf:params:xml:ns:xmpp-session";
 
+inline constexpr char16_t XMLNS_SASL_CB[] = u"urn:xmpp:sasl-cb:0";
+
 // The SASL mechanisms a stream:features element offers; empty when it offers no SASL.
 std::vector<std::string> OfferedSaslMechanisms(IXMLElement* features);
+// The channel-binding types the features advertise; none when they say nothing about them.
+std::optional<std::vector<std::string>> AdvertisedChannelBindings(IXMLElement* features);
 
 class ModernLogin {
  public:

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "net/ChannelBinding.h"
 
 typedef struct Gsasl Gsasl;
 typedef struct Gsasl_session Gsasl_session;
@@ -15,14 +18,21 @@ struct SaslChoiceRules {
   bool encrypted = false;          // the stream is under TLS
   bool allowPlainInClear = false;  // PLAIN also without TLS
   bool strongOnly = false;         // PLAIN never (UseWeakAuthMethods)
+  // What the TLS session can bind to, the preferred first; empty without TLS.
+  std::vector<net::ChannelBinding> bindings;
+  // The binding types the server advertises with its features; none: it does not say, and
+  // only tls-unique, SCRAM's default, can be assumed.
+  std::optional<std::vector<std::string>> serverBindingTypes;
 };
 
 struct SaslChoice {
-  std::string mechanism;  // empty: none can be used
-  std::string reason;     // why none, for the log
+  std::string mechanism;                       // empty: none can be used
+  std::optional<net::ChannelBinding> binding;  // set with a -PLUS mechanism
+  std::string reason;                          // why none, for the log
 };
 
-// The strongest of SCRAM-SHA-256, SCRAM-SHA-1 and PLAIN among offered, as the rules allow.
+// The strongest of SCRAM-SHA-256-PLUS, SCRAM-SHA-1-PLUS, SCRAM-SHA-256, SCRAM-SHA-1 and PLAIN
+// among offered, as the rules allow; -PLUS only with a binding of a type the server accepts.
 SaslChoice ChooseSaslMechanism(const std::vector<std::string>& offered, const SaslChoiceRules& rules);
 
 class SaslExchange {
@@ -32,8 +42,10 @@ class SaslExchange {
   };
   enum class Step { NeedsMore, Done };
 
-  // Throws std::runtime_error when GNU SASL cannot start the mechanism.
-  SaslExchange(const std::string& mechanism, const Credentials& credentials);
+  // Throws std::runtime_error when GNU SASL cannot start the mechanism. binding is for -PLUS
+  // mechanisms only: GNU SASL refuses binding data with any other.
+  SaslExchange(const std::string& mechanism, const Credentials& credentials,
+               const std::optional<net::ChannelBinding>& binding = {});
   ~SaslExchange();
   SaslExchange(const SaslExchange&) = delete;
   SaslExchange& operator=(const SaslExchange&) = delete;

@@ -187,6 +187,8 @@ std::size_t TlsSession::ReadSome(char* buffer, std::size_t size) {
   }
 }
 
+std::vector<ChannelBinding> TlsSession::ChannelBindings() const { return ChannelBindingsOf(ssl_.get()); }
+
 bool TlsSession::HasPending() const { return SSL_has_pending(ssl_.get()) == 1; }
 
 void TlsSession::ShutdownQuietly() {

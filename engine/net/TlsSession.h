@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ChannelBinding.h"
 #include "ConnectOptions.h"
 
 typedef struct ssl_st SSL;
@@ -33,6 +35,8 @@ class TlsSession {
   std::size_t ReadSome(char* buffer, std::size_t size);
   // Decrypted bytes already inside OpenSSL, which poll() on the socket cannot see.
   bool HasPending() const;
+  // What a SCRAM login can bind to, once the handshake is done.
+  std::vector<ChannelBinding> ChannelBindings() const;
   // Sends close_notify when it can without waiting; errors are of no interest by then.
   void ShutdownQuietly();
 

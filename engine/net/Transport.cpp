@@ -330,6 +330,11 @@ void Transport::CloseAfterSending(std::int32_t stallLimitMs, std::int32_t totalL
   Close();
 }
 
+std::vector<ChannelBinding> Transport::ChannelBindings() const {
+  std::lock_guard guard(lock_);
+  return tls_ ? tls_->ChannelBindings() : std::vector<ChannelBinding>();
+}
+
 std::string Transport::LocalAddress() const {
   std::lock_guard guard(lock_);
   if (!socket_ || !open_) return {};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ChannelBinding.h"
 #include "ConnectOptions.h"
 #include "Deadline.h"
 #include "EventFd.h"
@@ -70,6 +71,9 @@ class Transport {
   // nothing is queued. Call Close once the reader has left the loop.
   void CloseAfterSending(std::int32_t stallLimitMs, std::int32_t totalLimitMs);
   bool IsClosed() const { return closed_; }
+
+  // What a SCRAM login can bind to: empty without TLS.
+  std::vector<ChannelBinding> ChannelBindings() const;
 
   // The local address of the socket in numeric form; empty when not connected.
   std::string LocalAddress() const;

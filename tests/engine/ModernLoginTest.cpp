@@ -150,6 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "mechanism='SCRAM-SHA-256'>********</auth>"},
         ChoiceCase{
             "Sha1BeforePlain", lmModern, true, {"PLAIN", "SCRAM-SHA-1"}, false, false, "mechanism='SCRAM-SHA-1'>"},
+        // Channel binding needs TLS; on a plain stream the -PLUS forms are passed over.
+        ChoiceCase{"PlusNeverWithoutTls",
+                   lmAutomatic,
+                   true,
+                   {"SCRAM-SHA-256-PLUS", "SCRAM-SHA-1-PLUS", "SCRAM-SHA-256"},
+                   false,
+                   false,
+                   "mechanism='SCRAM-SHA-256'>"},
+        ChoiceCase{"OnlyPlusWithoutTlsFails", lmAutomatic, true, {"SCRAM-SHA-256-PLUS"}, false, false, ""},
         ChoiceCase{"PlainInTheClearIsRefused", lmAutomatic, true, {"PLAIN"}, false, false, ""},
         ChoiceCase{"PlainInTheClearWhenAllowed",
                    lmAutomatic,

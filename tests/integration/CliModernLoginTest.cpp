@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, CliModernLogin,
     ::testing::Values(ServerCase{"EjabberdDefault", "EJABBERD_DEFAULT_C2S_PORT", "modern", "SCRAM-SHA-1"},
                       ServerCase{"ProsodyDefault", "PROSODY_DEFAULT_C2S_PORT", "auto", "SCRAM-SHA-1"},
+                      // On TLS 1.2 Prosody can bind to tls-unique, and checks the binding.
+                      ServerCase{"ProsodyOnTls12BindsTheChannel", "PROSODY_TLS12_C2S_PORT", "auto", "SCRAM-SHA-1-PLUS"},
                       // A server that offers both logins gets the modern one when left to choose.
                       ServerCase{"AutomaticOnLegacyEjabberd", "EJABBERD_C2S_PORT", "auto", "SCRAM-SHA-256"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -17,8 +17,8 @@ std::string ServersDir() {
 
 std::map<std::string, std::string> ServerSettings() {
   std::map<std::string, std::string> settings;
-  for (const char* name :
-       {"ejabberd.env", "prosody.env", "proxies.env", "ejabberd-default.env", "prosody-default.env"}) {
+  for (const char* name : {"ejabberd.env", "prosody.env", "proxies.env", "ejabberd-default.env", "prosody-default.env",
+                           "prosody-tls12.env"}) {
     std::ifstream file(ServersDir() + "/" + name);
     std::string line;
     while (std::getline(file, line)) {

@@ -11,10 +11,12 @@ start)
   "$SERVERS_HOME/prosody.sh" start "$2"
   "$SERVERS_HOME/ejabberd-default.sh" start "$2"
   "$SERVERS_HOME/prosody-default.sh" start "$2"
+  "$SERVERS_HOME/prosody-tls12.sh" start "$2"
   "$SERVERS_HOME/proxies.sh" start "$2"
   ;;
 stop)
   "$SERVERS_HOME/proxies.sh" stop "$2"
+  "$SERVERS_HOME/prosody-tls12.sh" stop "$2"
   "$SERVERS_HOME/prosody-default.sh" stop "$2"
   "$SERVERS_HOME/ejabberd-default.sh" stop "$2"
   "$SERVERS_HOME/prosody.sh" stop "$2"
