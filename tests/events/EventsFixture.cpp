@@ -9,6 +9,7 @@
 #include "events/TKestrumEventCreator.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
+#include "support/program/StanzaRelay.h"
 
 namespace kestrum::test {
 
@@ -16,63 +17,23 @@ namespace {
 
 std::shared_ptr<EventEnvironment> environment = std::make_shared<EventEnvironment>();
 
-class ServicesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    home_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home_->filePath(QStringLiteral("data")).toUtf8());
-    services_ = kapi::Make<TKAPIServices>();
-    services_->LoadComponents();
-    TLocalization& language = TLocalization::Instance();
-    language.ScanLanguages(Paths::ProgramDir());
-    language.ChooseLanguage(QStringLiteral("0x09"), 9);
+// The program's event types, all but "Kestrum.SMS", and its event creator.
+ServicesEnvironment* MakeEnvironment() {
+  return new ServicesEnvironment([](TKAPIServices& services) {
     for (const auto& type : KestrumEventTypes()) {
       const QString id = QString::fromUtf16(type.ID);
       if (id == QLatin1String("Kestrum.SMS")) continue;
       const QString name = type.NameKey[0] ? LocalizedText(QString::fromLatin1(type.NameKey)) : id;
-      kapi::Check(services_->RegisterEventType(kapi::ToBStr(id).Get(), kapi::ToBStr(name).Get(), 0,
-                                               type.Sendable ? VARIANT_FALSE : VARIANT_TRUE));
+      kapi::Check(services.RegisterEventType(kapi::ToBStr(id).Get(), kapi::ToBStr(name).Get(), 0,
+                                             type.Sendable ? VARIANT_FALSE : VARIANT_TRUE));
     }
-    kapi::Check(services_->RegisterClassFactory(kapi::Make<TKestrumEventCreator>(environment).Get()));
-    instance = services_.Get();
-  }
-  void TearDown() override {
-    instance = nullptr;
-    services_ = nullptr;
-  }
-  static TKAPIServices* instance;
-
- private:
-  std::unique_ptr<QTemporaryDir> home_;
-  kapi::ComPtr<TKAPIServices> services_;
-};
-TKAPIServices* ServicesEnvironment::instance = nullptr;
-[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
-
-// Hands the engine's reports to the observer and keeps what the engine would send.
-class Relay final : public kapi::Object<IJCTextNotifier, IJCMessageNotifier, IJCPresenceNotifier> {
- public:
-  Relay(StanzaObserver& observer, std::shared_ptr<QStringList> sent) : observer_(observer), sent_(std::move(sent)) {}
-  HRESULT OnText(BSTR text, std::int32_t direction) override {
-    if (direction) *sent_ << kapi::ToQString(text);
-    return S_OK;
-  }
-  HRESULT OnMessage(IJabberMessage* message) override {
-    return kapi::Guard([&] { observer_.Message(message); });
-  }
-  HRESULT OnPresence(IJabberPresence* presence) override {
-    return kapi::Guard([&] { observer_.Presence(presence); });
-  }
-
- private:
-  StanzaObserver& observer_;
-  std::shared_ptr<QStringList> sent_;
-};
+    kapi::Check(services.RegisterClassFactory(kapi::Make<TKestrumEventCreator>(environment).Get()));
+  });
+}
+[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(MakeEnvironment());
 
 }  // namespace
 
-TKAPIServices& Services() { return *ServicesEnvironment::instance; }
 EventEnvironment& SharedEnvironment() { return *environment; }
 TKestrumEvent::Environment SharedEnvironmentPtr() { return environment; }
 
@@ -131,7 +92,7 @@ void EventsFixture::SetUp() {
   Services().OnEventCompleted = [this](IKAPIEvent* event) { queue->Completed(event); };
   Services().OnWriteEventToDB = [this](const TKAPIHistoryRecord& record) { history.push_back(record); };
   traffic = std::make_unique<IncomingTraffic>(SharedEnvironmentPtr(), *queue, lists, &exchange);
-  auto relay = kapi::Make<Relay>(*traffic, sent);
+  auto relay = kapi::Make<StanzaRelay>(*traffic, sent);
   notifier = relay->Unknown();
   kapi::Check(engine->RegisterNotifier(notifier.Get()));
 }

@@ -22,12 +22,13 @@
 #include "plugins/KAPIServices.h"
 #include "support/FakeTimerFactory.h"
 #include "support/QtPrinters.h"
+#include "support/program/ServicesEnvironment.h"
 
 namespace kestrum::test {
 
 // The one services object of the test program: components loaded, the program's event types and
-// its event creator registered. "Kestrum.SMS" stays unregistered.
-TKAPIServices& Services();
+// its event creator registered. "Kestrum.SMS" stays unregistered (Services() in
+// support/program/ServicesEnvironment.h).
 // The environment the registered event creator hands to its events; each test fills it in.
 EventEnvironment& SharedEnvironment();
 TKestrumEvent::Environment SharedEnvironmentPtr();

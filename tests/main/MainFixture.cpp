@@ -9,35 +9,9 @@ namespace kestrum::test {
 
 namespace {
 
-class ServicesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    home_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home_->filePath(QStringLiteral("data")).toUtf8());
-    services_ = kapi::Make<TKAPIServices>();
-    services_->LoadComponents();
-    TLocalization& language = TLocalization::Instance();
-    language.ScanLanguages(Paths::ProgramDir());
-    language.ChooseLanguage(QStringLiteral("0x09"), 9);
-    instance = services_.Get();
-  }
-  void TearDown() override {
-    instance = nullptr;
-    services_ = nullptr;
-  }
-  static TKAPIServices* instance;
-
- private:
-  std::unique_ptr<QTemporaryDir> home_;
-  kapi::ComPtr<TKAPIServices> services_;
-};
-TKAPIServices* ServicesEnvironment::instance = nullptr;
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
 
 }  // namespace
-
-TKAPIServices& Services() { return *ServicesEnvironment::instance; }
 
 bool Until(const std::function<bool()>& done) {
   QElapsedTimer timer;

@@ -26,11 +26,9 @@
 #include "status/StatusController.h"
 #include "support/FakeTimerFactory.h"
 #include "support/LoopbackServer.h"
+#include "support/program/ServicesEnvironment.h"
 
 namespace kestrum::test {
-
-// The one services object of the test program, with the engine's component loaded.
-TKAPIServices& Services();
 
 // Delivers posted events until done() holds; false after 20 s.
 bool Until(const std::function<bool()>& done);

@@ -8,72 +8,31 @@
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "plugins/InstanceCreators.h"
+#include "support/program/StanzaRelay.h"
 
 namespace kestrum::test {
 
 namespace {
 
-class ServicesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    home_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home_->filePath(QStringLiteral("data")).toUtf8());
-    services_ = kapi::Make<TKAPIServices>();
-    services_->LoadComponents();
-    TLocalization& language = TLocalization::Instance();
-    language.ScanLanguages(Paths::ProgramDir());
-    language.ChooseLanguage(QStringLiteral("0x09"), 9);
-    // Two sendable types and one that only comes in.
-    kapi::Check(services_->RegisterEventType(kapi::BStr(u"Kestrum.Message").Get(), kapi::BStr(u"Message").Get(), 21,
-                                             VARIANT_FALSE));
-    kapi::Check(services_->RegisterEventType(kapi::BStr(u"Kestrum.ChatMsg").Get(), kapi::BStr(u"Chat").Get(), 22,
-                                             VARIANT_FALSE));
-    kapi::Check(services_->RegisterEventType(kapi::BStr(u"Kestrum.Headline").Get(), kapi::BStr(u"Headline").Get(), 23,
-                                             VARIANT_TRUE));
-    // The program's own requests come from the services object's factories.
-    SetInstanceServices(services_.Get());
-    instance = services_.Get();
-  }
-  void TearDown() override {
-    SetInstanceServices(nullptr);
-    instance = nullptr;
-    services_ = nullptr;
-  }
-  static TKAPIServices* instance;
-
- private:
-  std::unique_ptr<QTemporaryDir> home_;
-  kapi::ComPtr<TKAPIServices> services_;
-};
-TKAPIServices* ServicesEnvironment::instance = nullptr;
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
-
-// Hands the engine's roster items and presences to the controller, as the main controller
-// does, and keeps what the engine sends.
-class Forwarder final : public kapi::Object<IJCTextNotifier, IJCRosterNotifier, IJCPresenceNotifier> {
- public:
-  Forwarder(RosterListController& controller, std::shared_ptr<QStringList> sent)
-      : controller_(controller), sent_(std::move(sent)) {}
-  HRESULT OnText(BSTR text, std::int32_t direction) override {
-    if (direction != 0) *sent_ << kapi::ToQString(text);
-    return S_OK;
-  }
-  HRESULT OnRosterItem(IJabberRosterItem* item) override {
-    return kapi::Guard([&] { controller_.RosterItem(item); });
-  }
-  HRESULT OnPresence(IJabberPresence* presence) override {
-    return kapi::Guard([&] { controller_.Presence(presence); });
-  }
-
- private:
-  RosterListController& controller_;
-  std::shared_ptr<QStringList> sent_;
-};
+// Event types for the contact commands; the program's own requests come from the services
+// object's factories.
+ServicesEnvironment* MakeEnvironment() {
+  return new ServicesEnvironment(
+      [](TKAPIServices& services) {
+        // Two sendable types and one that only comes in.
+        kapi::Check(services.RegisterEventType(kapi::BStr(u"Kestrum.Message").Get(), kapi::BStr(u"Message").Get(), 21,
+                                               VARIANT_FALSE));
+        kapi::Check(services.RegisterEventType(kapi::BStr(u"Kestrum.ChatMsg").Get(), kapi::BStr(u"Chat").Get(), 22,
+                                               VARIANT_FALSE));
+        kapi::Check(services.RegisterEventType(kapi::BStr(u"Kestrum.Headline").Get(), kapi::BStr(u"Headline").Get(), 23,
+                                               VARIANT_TRUE));
+        SetInstanceServices(&services);
+      },
+      [](TKAPIServices&) { SetInstanceServices(nullptr); });
+}
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(MakeEnvironment());
 
 }  // namespace
-
-TKAPIServices& Services() { return *ServicesEnvironment::instance; }
 
 void RosterFixture::SetUp() {
   ASSERT_TRUE(dir.isValid());
@@ -103,8 +62,8 @@ void RosterFixture::SetUp() {
       &Services(), engine,
       RosterListController::Parts{*contacts, *system, *settings, timers, icons, notices, dialogs, events, status,
                                   [this](const QString& id) { sounds << id; }});
-  auto forwarder = kapi::Make<Forwarder>(*controller, sent);
-  notifier = forwarder->Unknown();
+  auto relay = kapi::Make<StanzaRelay>(*controller, sent);
+  notifier = relay->Unknown();
   kapi::Check(engine->RegisterNotifier(notifier.Get()));
 }
 

@@ -20,10 +20,9 @@
 #include "plugins/KAPIServices.h"
 #include "roster/RosterListController.h"
 #include "support/FakeTimerFactory.h"
+#include "support/program/ServicesEnvironment.h"
 
 namespace kestrum::test {
-
-TKAPIServices& Services();
 
 class FakePresenceNotices final : public PresenceNoticeSink {
  public:
