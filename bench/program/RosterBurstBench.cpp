@@ -24,6 +24,7 @@
 #include "plugins/InstanceCreators.h"
 #include "plugins/KAPIServices.h"
 #include "roster/RosterListController.h"
+#include "support/program/StanzaRelay.h"
 
 using namespace kestrum;
 
@@ -71,20 +72,6 @@ class FixedStatus final : public UserStatusPort {
   void SendDirectedPresence(const QString&, bool, PresenceKind, const QString&, int) override {}
   void GoOffline(bool) override {}
   void ShowContactStatusMessage(const QString&) override {}
-};
-
-class Forwarder final : public kapi::Object<IJCRosterNotifier, IJCPresenceNotifier> {
- public:
-  explicit Forwarder(RosterListController& controller) : controller_(controller) {}
-  HRESULT OnRosterItem(IJabberRosterItem* item) override {
-    return kapi::Guard([&] { controller_.RosterItem(item); });
-  }
-  HRESULT OnPresence(IJabberPresence* presence) override {
-    return kapi::Guard([&] { controller_.Presence(presence); });
-  }
-
- private:
-  RosterListController& controller_;
 };
 
 long ResidentBytes() {
@@ -154,8 +141,8 @@ void BM_RosterBurst(benchmark::State& state) {
         g_services.Get(), engine,
         RosterListController::Parts{
             *contactList, *systemList, settings, timers, *g_icons, notices, dialogs, events, status, {}});
-    auto forwarder = kapi::Make<Forwarder>(controller);
-    kapi::Check(engine->RegisterNotifier(forwarder->Unknown()));
+    auto relay = kapi::Make<test::StanzaRelay>(controller);
+    kapi::Check(engine->RegisterNotifier(relay->Unknown()));
     controller.ConnectStepStart(QStringLiteral("Kestrum.Jabber.Roster"));
     QApplication::processEvents();
     state.ResumeTiming();
@@ -180,7 +167,7 @@ void BM_RosterBurst(benchmark::State& state) {
     state.PauseTiming();
     if (contactList->CountContacts(true) != contacts) state.SkipWithError("not every contact came online");
     after = std::max(after, ResidentBytes());
-    engine->RemoveNotifier(forwarder->Unknown());
+    engine->RemoveNotifier(relay->Unknown());
     state.ResumeTiming();
   }
   state.counters["longest_stall_ms"] = longestStall;
