@@ -12,6 +12,7 @@
 #include "kapi/QtString.h"
 #include "main/ErrorReport.h"
 #include "main/TextLog.h"
+#include "ports/CreateByID.h"
 
 namespace kestrum {
 
@@ -26,16 +27,6 @@ constexpr auto kNetworkSettleDelay = 1000ms;
 const QString kAuthStep = QStringLiteral("Kestrum.Jabber.Auth");
 const QString kServicesStep = QStringLiteral("Kestrum.Jabber.Services");
 const QString kRosterStep = QStringLiteral("Kestrum.Jabber.Roster");
-
-template <class I>
-kapi::ComPtr<I> CreateByID(IKAPIServices* services, const char16_t* id) {
-  kapi::ComPtr<IUnknown> object;
-  kapi::BStr name(id);
-  kapi::Check(services->CreateInstance(name.Get(), object.Out()));
-  auto result = object.As<I>();
-  if (!result) throw kapi::Error(u"Could not create " + std::u16string(id));
-  return result;
-}
 
 }  // namespace
 

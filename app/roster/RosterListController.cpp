@@ -14,6 +14,7 @@
 #include "kapi/QtString.h"
 #include "kapi/Variant.h"
 #include "looks/IconSetManager.h"
+#include "ports/CreateByID.h"
 #include "roster/RosterContactItem.h"
 
 namespace kestrum {
@@ -31,16 +32,6 @@ QString Text(const char* key) { return LocalizedText(QString::fromLatin1(key)); 
 // Menu texts that the language file may not translate yet.
 QString MenuText(const char* key, const char* english) {
   return LocalizedText(QString::fromLatin1(key), QString::fromLatin1(english));
-}
-
-template <class I>
-kapi::ComPtr<I> Create(IKAPIServices* services, const char16_t* id) {
-  kapi::ComPtr<IUnknown> object;
-  kapi::BStr name(id);
-  kapi::Check(services->CreateInstance(name.Get(), object.Out()));
-  auto result = object.As<I>();
-  if (!result) throw kapi::Error(u"Could not create " + std::u16string(id));
-  return result;
 }
 
 QString Read(IJabberRosterItem* item, HRESULT (IJabberRosterItem::*getter)(BSTR*)) {
@@ -94,7 +85,7 @@ kapi::ComPtr<IJabberRoster> RosterListController::Roster() const {
 }
 
 kapi::ComPtr<IJID> RosterListController::MakeJID(const QString& text) const {
-  auto jid = Create<IJID>(services_, u"Kestrum.Jabber.JID");
+  auto jid = CreateByID<IJID>(services_, u"Kestrum.Jabber.JID");
   kapi::Write(jid.Get(), &IJID::Parse, kapi::View(text));
   return jid;
 }

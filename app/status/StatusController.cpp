@@ -4,21 +4,12 @@
 #include "core/Settings.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
+#include "ports/CreateByID.h"
 #include "status/StatusCodes.h"
 
 namespace kestrum {
 
 namespace {
-
-template <class I>
-kapi::ComPtr<I> CreateByID(IKAPIServices* services, const char16_t* id) {
-  kapi::ComPtr<IUnknown> object;
-  kapi::BStr name(id);
-  kapi::Check(services->CreateInstance(name.Get(), object.Out()));
-  auto result = object.As<I>();
-  if (!result) throw kapi::Error(u"Could not create " + std::u16string(id));
-  return result;
-}
 
 QString ReadText(IJID* jid, HRESULT (IJID::*getter)(BSTR*)) {
   return jid ? QString::fromStdU16String(kapi::Read(jid, getter)) : QString();
