@@ -9,13 +9,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <vector>
 
 #include "commands/X11HotKeyFacility.h"
+#include "support/XvfbServer.h"
 
 using namespace kestrum;
 
@@ -87,45 +85,6 @@ TEST(X11HotKeyTest, GrabbedKeysArriveAsTheirIndexAndChangedKeysMove) {
   EXPECT_EQ(pressed, std::vector<std::uint16_t>{next});
 }
 
-pid_t g_server = 0;
-
-// Starts Xvfb on a display number it picks itself; false when it cannot be started.
-bool StartServer() {
-  int ready[2];
-  if (pipe(ready) != 0) return false;
-  g_server = fork();
-  if (g_server == 0) {
-    close(ready[0]);
-    const std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(ready[1]);
-  std::string number;
-  char c = 0;
-  while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-  close(ready[0]);
-  if (number.empty()) return false;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return true;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (!StartServer()) {
-    fprintf(stderr, "Xvfb could not be started\n");
-    return 1;
-  }
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  int result = 1;
-  {
-    QApplication app(argc, argv);
-    result = RUN_ALL_TESTS();
-  }
-  kill(g_server, SIGTERM);
-  waitpid(g_server, nullptr, 0);
-  return result;
-}
+int main(int argc, char** argv) { return kestrum::test::RunTestsOnXvfb<QApplication>(argc, argv); }
