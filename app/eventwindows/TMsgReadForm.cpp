@@ -2,7 +2,6 @@
 
 #include "ui_TMsgReadForm.h"
 
-#include <QCloseEvent>
 #include <QDesktopServices>
 
 namespace kestrum {
@@ -19,7 +18,7 @@ void ShowStatus(QLabel* label, const QString& text, const QColor& colour) {
 }  // namespace
 
 TMsgReadForm::TMsgReadForm(WindowGeometryStore* geometryStore, QWidget* parent)
-    : TLocalForm(QString::fromLatin1(kFormName), geometryStore, parent), ui_(std::make_unique<Ui::TMsgReadForm>()) {
+    : TEventReadForm(QString::fromLatin1(kFormName), geometryStore, parent), ui_(std::make_unique<Ui::TMsgReadForm>()) {
   ui_->setupUi(this);
   setWindowFlag(Qt::Window);
   connect(ui_->btnClose, &QPushButton::clicked, this, &QWidget::close);
@@ -32,9 +31,7 @@ TMsgReadForm::TMsgReadForm(WindowGeometryStore* geometryStore, QWidget* parent)
 TMsgReadForm::~TMsgReadForm() = default;
 
 void TMsgReadForm::ShowContent(const ReadWindowContent& content) {
-  caption_ = content.caption;
-  // Before the first show the translator collects the design-time caption.
-  if (isVisible()) setWindowTitle(caption_);
+  SetCaption(content.caption);
   ui_->spc_Name->setText(content.name);
   ui_->spc_JID->setText(content.jid);
   ui_->spc_Time->setText(content.time);
@@ -49,25 +46,5 @@ void TMsgReadForm::ShowContent(const ReadWindowContent& content) {
 }
 
 void TMsgReadForm::SetReadNextVisible(bool visible) { ui_->btnReadNext->setVisible(visible); }
-
-void TMsgReadForm::BringToFront() {
-  raise();
-  activateWindow();
-}
-
-void TMsgReadForm::showEvent(QShowEvent* event) {
-  TLocalForm::showEvent(event);
-  if (!caption_.isEmpty()) setWindowTitle(caption_);
-}
-
-void TMsgReadForm::closeEvent(QCloseEvent* event) {
-  TLocalForm::closeEvent(event);
-  emit closed();
-}
-
-void TMsgReadForm::changeEvent(QEvent* event) {
-  TLocalForm::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange && !caption_.isEmpty()) setWindowTitle(caption_);
-}
 
 }  // namespace kestrum

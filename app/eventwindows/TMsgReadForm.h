@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "eventwindows/EventWindowViews.h"
-#include "widgets/TLocalForm.h"
+#include "eventwindows/TEventReadForm.h"
 
 namespace Ui {
 class TMsgReadForm;
@@ -13,7 +13,7 @@ class TMsgReadForm;
 
 namespace kestrum {
 
-class TMsgReadForm final : public TLocalForm, public ReadWindowView {
+class TMsgReadForm final : public TEventReadForm, public ReadWindowView {
   Q_OBJECT
 
  public:
@@ -25,21 +25,14 @@ class TMsgReadForm final : public TLocalForm, public ReadWindowView {
   void ShowContent(const ReadWindowContent& content) override;
   void SetReadNextVisible(bool visible) override;
   void CloseWindow() override { close(); }
-  void BringToFront() override;
+  void BringToFront() override { RaiseAndActivate(); }
 
  signals:
   void replyClicked();
   void readNextClicked();
-  void closed();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   std::unique_ptr<Ui::TMsgReadForm> ui_;
-  QString caption_;
 };
 
 }  // namespace kestrum

@@ -2,12 +2,10 @@
 
 #include "ui_TSubscriptionReqForm.h"
 
-#include <QCloseEvent>
-
 namespace kestrum {
 
 TSubscriptionReqForm::TSubscriptionReqForm(WindowGeometryStore* geometryStore, QWidget* parent)
-    : TLocalForm(QString::fromLatin1(kFormName), geometryStore, parent),
+    : TEventReadForm(QString::fromLatin1(kFormName), geometryStore, parent),
       ui_(std::make_unique<Ui::TSubscriptionReqForm>()) {
   ui_->setupUi(this);
   setWindowFlag(Qt::Window);
@@ -20,9 +18,7 @@ TSubscriptionReqForm::TSubscriptionReqForm(WindowGeometryStore* geometryStore, Q
 TSubscriptionReqForm::~TSubscriptionReqForm() = default;
 
 void TSubscriptionReqForm::ShowContent(const ReadWindowContent& content) {
-  caption_ = content.caption;
-  // Before the first show the translator collects the design-time caption.
-  if (isVisible()) setWindowTitle(caption_);
+  SetCaption(content.caption);
   ui_->spc_Name->setText(content.name);
   ui_->spc_JID->setText(content.jid);
   ui_->spc_Time->setText(content.time);
@@ -46,26 +42,6 @@ void TSubscriptionReqForm::SetAddToList(bool checked, bool enabled) {
   ui_->chkAddToList->setChecked(checked);
   ui_->chkAddToList->setEnabled(enabled);
   ui_->cboGroup->setEnabled(enabled && checked);
-}
-
-void TSubscriptionReqForm::BringToFront() {
-  raise();
-  activateWindow();
-}
-
-void TSubscriptionReqForm::showEvent(QShowEvent* event) {
-  TLocalForm::showEvent(event);
-  if (!caption_.isEmpty()) setWindowTitle(caption_);
-}
-
-void TSubscriptionReqForm::closeEvent(QCloseEvent* event) {
-  TLocalForm::closeEvent(event);
-  emit closed();
-}
-
-void TSubscriptionReqForm::changeEvent(QEvent* event) {
-  TLocalForm::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange && !caption_.isEmpty()) setWindowTitle(caption_);
 }
 
 }  // namespace kestrum

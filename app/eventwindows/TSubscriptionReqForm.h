@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "eventwindows/EventWindowViews.h"
-#include "widgets/TLocalForm.h"
+#include "eventwindows/TEventReadForm.h"
 
 namespace Ui {
 class TSubscriptionReqForm;
@@ -13,7 +13,7 @@ class TSubscriptionReqForm;
 
 namespace kestrum {
 
-class TSubscriptionReqForm final : public TLocalForm, public SubscriptionWindowView {
+class TSubscriptionReqForm final : public TEventReadForm, public SubscriptionWindowView {
   Q_OBJECT
 
  public:
@@ -25,23 +25,16 @@ class TSubscriptionReqForm final : public TLocalForm, public SubscriptionWindowV
   void ShowContent(const ReadWindowContent& content) override;
   void SetReadNextVisible(bool) override {}
   void CloseWindow() override { close(); }
-  void BringToFront() override;
+  void BringToFront() override { RaiseAndActivate(); }
   void SetGroups(const QStringList& groups) override;
   void SetAddToList(bool checked, bool enabled) override;
 
  signals:
   void acceptClicked(bool addToList, const QString& group);
   void denyClicked();
-  void closed();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   std::unique_ptr<Ui::TSubscriptionReqForm> ui_;
-  QString caption_;
 };
 
 }  // namespace kestrum
