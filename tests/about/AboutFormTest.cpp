@@ -5,8 +5,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <QDir>
-#include <QFile>
 
 #include "AboutFixture.h"
 #include "about/AboutWindow.h"
@@ -14,6 +12,7 @@
 #include "core/Localization.h"
 #include "core/Paths.h"
 #include "support/QtPrinters.h"
+#include "support/program/EnglishCopy.h"
 
 using namespace kestrum;
 using namespace kestrum::test;
@@ -26,13 +25,7 @@ class AboutFormTest : public AboutFixture {
  protected:
   void SetUp() override {
     const QString program = home_.MakeDir(QStringLiteral("languages"));
-    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Languages")));
-    ASSERT_TRUE(QFile::copy(Paths::ProgramDir() + QStringLiteral("/Languages/English.lng"),
-                            program + QStringLiteral("/Languages/English.lng")));
-    TLocalization& l10n = TLocalization::Instance();
-    l10n.Clear();
-    l10n.ScanLanguages(program);
-    ASSERT_TRUE(l10n.ChooseLanguage(QStringLiteral("0x09"), 0));
+    ASSERT_NO_FATAL_FAILURE(UseEnglishCopy(program));
   }
   void TearDown() override { TLocalization::Instance().Clear(); }
 };

@@ -21,6 +21,7 @@
 #include "eventwindows/TMsgReadForm.h"
 #include "eventwindows/TRosterExchangeForm.h"
 #include "eventwindows/TSubscriptionReqForm.h"
+#include "support/program/EnglishCopy.h"
 
 namespace kestrum::test {
 namespace {
@@ -29,15 +30,8 @@ class EventWindowsTest : public EventsFixture {
  protected:
   void SetUp() override {
     EventsFixture::SetUp();
-    // A copy of the shipped language file: showing a window writes its texts into the file.
     const QString program = dir.filePath(QStringLiteral("program"));
-    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Languages")));
-    ASSERT_TRUE(QFile::copy(Paths::ProgramDir() + QStringLiteral("/Languages/English.lng"),
-                            program + QStringLiteral("/Languages/English.lng")));
-    TLocalization& l10n = TLocalization::Instance();
-    l10n.Clear();
-    l10n.ScanLanguages(program);
-    ASSERT_TRUE(l10n.ChooseLanguage(QStringLiteral("0x09"), 0));
+    ASSERT_NO_FATAL_FAILURE(UseEnglishCopy(program));
     EventWindowPorts ports{*queue, &Services(), engine.Get(), *settings};
     ports.now = [] { return QDateTime(QDate(2026, 3, 7), QTime(14, 30)); };
     eventWindows = std::make_unique<EventWindows>(EventWindows::Services{ports, *traffic, nullptr, {}});

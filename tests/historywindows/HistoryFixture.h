@@ -5,10 +5,9 @@
 #include "core/Paths.h"
 #include "history/EventStore.h"
 #include "history/TimeStamp.h"
+#include "support/program/EnglishCopy.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,15 +28,8 @@ class HistoryFixture : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     store_ = std::make_unique<EventStore>(dir_.filePath(QStringLiteral("data")));
     ASSERT_TRUE(store_->IsOpen());
-    // A copy of the shipped language file: showing a window writes its texts into the file.
     const QString program = dir_.filePath(QStringLiteral("program"));
-    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Languages")));
-    ASSERT_TRUE(QFile::copy(Paths::ProgramDir() + QStringLiteral("/Languages/English.lng"),
-                            program + QStringLiteral("/Languages/English.lng")));
-    TLocalization& l10n = TLocalization::Instance();
-    l10n.Clear();
-    l10n.ScanLanguages(program);
-    ASSERT_TRUE(l10n.ChooseLanguage(QStringLiteral("0x09"), 0));
+    ASSERT_NO_FATAL_FAILURE(UseEnglishCopy(program));
   }
   void TearDown() override { TLocalization::Instance().Clear(); }
 
