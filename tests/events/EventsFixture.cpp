@@ -9,6 +9,7 @@
 #include "events/TKestrumEventCreator.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
+#include "support/program/SettingsInDir.h"
 #include "support/program/StanzaRelay.h"
 
 namespace kestrum::test {
@@ -50,13 +51,7 @@ void FakeWindows::OpenSubscriptionWindow(IKAPIEvent* event, IJabberRosterItem*, 
 
 void EventsFixture::SetUp() {
   ASSERT_TRUE(dir.isValid());
-  TSettings::Locations where;
-  where.dataDir = dir.path();
-  where.programDir = Paths::ProgramDir();
-  where.appName = QStringLiteral("Kestrum");
-  where.autostartEntry = dir.filePath(QStringLiteral("autostart.desktop"));
-  where.programFile = QStringLiteral("/bin/true");
-  settings = std::make_unique<TSettings>(where);
+  settings = SettingsInDir(dir);
   settings->popupAllEvents = false;
   settings->popupWindowEvents.clear();
   auto object = Services().CreateObjectByID(QStringLiteral("Kestrum.Jabber.Client"));

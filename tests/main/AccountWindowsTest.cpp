@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "main/AccountWindows.h"
 #include "support/FakeTimerFactory.h"
+#include "support/program/SettingsInDir.h"
 
 namespace kestrum::test {
 namespace {
@@ -33,13 +34,7 @@ class AccountWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    TSettings::Locations where;
-    where.dataDir = dir_.path();
-    where.programDir = Paths::ProgramDir();
-    where.appName = QStringLiteral("Kestrum");
-    where.autostartEntry = dir_.filePath(QStringLiteral("autostart.desktop"));
-    where.programFile = QStringLiteral("/bin/true");
-    settings_ = std::make_unique<TSettings>(where);
+    settings_ = SettingsInDir(dir_);
   }
 
   QTemporaryDir dir_;

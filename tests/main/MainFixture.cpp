@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "core/Paths.h"
+#include "support/program/SettingsInDir.h"
 
 namespace kestrum::test {
 
@@ -33,13 +34,7 @@ QString ReadFile(const QString& path) {
 
 void MainFixture::SetUp() {
   ASSERT_TRUE(dir.isValid());
-  TSettings::Locations where;
-  where.dataDir = dir.path();
-  where.programDir = Paths::ProgramDir();
-  where.appName = QStringLiteral("Kestrum");
-  where.autostartEntry = dir.filePath(QStringLiteral("autostart.desktop"));
-  where.programFile = QStringLiteral("/bin/true");
-  settings = std::make_unique<TSettings>(where);
+  settings = SettingsInDir(dir);
   auto object = Services().CreateObjectByID(QStringLiteral("Kestrum.Jabber.Client"));
   ASSERT_TRUE(object);
   engine = object.As<IStanzer>();

@@ -8,6 +8,7 @@
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "plugins/InstanceCreators.h"
+#include "support/program/SettingsInDir.h"
 #include "support/program/StanzaRelay.h"
 
 namespace kestrum::test {
@@ -36,13 +37,7 @@ ServicesEnvironment* MakeEnvironment() {
 
 void RosterFixture::SetUp() {
   ASSERT_TRUE(dir.isValid());
-  TSettings::Locations where;
-  where.dataDir = dir.path();
-  where.programDir = Paths::ProgramDir();
-  where.appName = QStringLiteral("Kestrum");
-  where.autostartEntry = dir.filePath(QStringLiteral("autostart.desktop"));
-  where.programFile = QStringLiteral("/bin/true");
-  settings = std::make_unique<TSettings>(where);
+  settings = SettingsInDir(dir);
   settings->defaultEvent = QStringLiteral("Kestrum.ChatMsg");
   icons.Load(Paths::ProgramDir());
   ASSERT_GE(Icon("Kestrum.Icon.Online"), 0);
