@@ -214,21 +214,20 @@ TEST_F(EventWindowsTest, OnlyTickedSuggestionsComeBackAndOnlyOnAdd) {
   Settle();
   EXPECT_TRUE(answers.empty());
 
+  // Asked again, the second suggestion ticked and the button pressed.
+  const auto tickSecondAndPress = [&](const char* button) {
+    confirmation.Confirm(QStringLiteral("alice@example.org/w"), suggestions, answer);
+    auto* again = ExchangeWindow();
+    ASSERT_TRUE(again);
+    Child<QListWidget>(again, "lstItems")->item(1)->setCheckState(Qt::Checked);
+    Child<QPushButton>(again, button)->click();
+    Settle();
+  };
   // Cancelled with a tick: nothing either.
-  confirmation.Confirm(QStringLiteral("alice@example.org/w"), suggestions, answer);
-  form = ExchangeWindow();
-  ASSERT_TRUE(form);
-  Child<QListWidget>(form, "lstItems")->item(1)->setCheckState(Qt::Checked);
-  Child<QPushButton>(form, "btnCancel")->click();
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(tickSecondAndPress("btnCancel"));
   EXPECT_TRUE(answers.empty());
 
-  confirmation.Confirm(QStringLiteral("alice@example.org/w"), suggestions, answer);
-  form = ExchangeWindow();
-  ASSERT_TRUE(form);
-  Child<QListWidget>(form, "lstItems")->item(1)->setCheckState(Qt::Checked);
-  Child<QPushButton>(form, "btnAdd")->click();
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(tickSecondAndPress("btnAdd"));
   ASSERT_EQ(answers.size(), 1u);
   ASSERT_EQ(answers[0].size(), 1u);
   EXPECT_EQ(answers[0][0].jid, QStringLiteral("gina@example.org"));
