@@ -202,8 +202,9 @@ void ContactListDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
 
 void ContactListDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
   // The owner renames the roster item or the group; the row follows when it does.
-  auto* edit = static_cast<TCLEdit*>(editor);
-  if (edit->isModified()) emit renameRequested(NodeOf(index), edit->text());
+  // A box being destroyed is a plain widget by now; the list reports its kept text instead.
+  auto* edit = qobject_cast<QLineEdit*>(editor);
+  if (edit != nullptr && edit->isModified()) emit renameRequested(NodeOf(index), edit->text());
 }
 
 void ContactListDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

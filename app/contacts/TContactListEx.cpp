@@ -515,14 +515,16 @@ void TContactListEx::EditorOpened(QWidget* editor, TContactNodeData* node) {
 
 void TContactListEx::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   // Ended or cancelled: the delegate has already reported a changed text when it ended.
-  if (editing_ && editing_->editor == editor) editing_.reset();
+  // A box being destroyed is no longer a line edit: its session stays for EditorGone, which
+  // reports the text it kept.
+  if (editing_ && editing_->editor == editor && qobject_cast<QLineEdit*>(editor)) editing_.reset();
   QTreeView::closeEditor(editor, hint);
 }
 
 void TContactListEx::commitData(QWidget* editor) {
   // Removing the current row moves the current index on, and the view ends editing with a
   // commit: a rename of a row on its way out would only bring the contact back.
-  if (removingRows_) return;
+  if (removingRows_ || !qobject_cast<QLineEdit*>(editor)) return;
   QTreeView::commitData(editor);
 }
 

@@ -98,12 +98,13 @@ class Channel {
 
 std::vector<SrvRecord> LookupSrv(const std::string& name, const std::string& dnsServer, int stopFd,
                                  const Deadline& deadline) {
+  // Outlives the channel: destroying it answers any query still open through this state.
+  QueryState state;
   Channel channel;
   // c-ares reads a list here; one server is all we offer, so a comma is no address either.
   if (!dnsServer.empty() && (dnsServer.find(',') != std::string::npos ||
                              ares_set_servers_ports_csv(channel.get(), dnsServer.c_str()) != ARES_SUCCESS))
     throw TransportError(TransportFailure::Error, "the DNS server \"" + dnsServer + "\" is not an address");
-  QueryState state;
   ares_query(channel.get(), name.c_str(), ns_c_in, ns_t_srv, OnAnswer, &state);
   while (!state.done) {
     ares_socket_t sockets[ARES_GETSOCK_MAXNUM];
