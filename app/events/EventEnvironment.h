@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "Kestrum_TLB.h"
+#include "ports/MessagePorts.h"
 #include "ports/ProgramPorts.h"
 
 namespace kestrum {
@@ -26,6 +27,8 @@ struct EventEnvironment {
   NotifyController* notices = nullptr;
   EventWindowsPort* windows = nullptr;
   UserStatusPort* status = nullptr;
+  // The compose and chat windows; none until they are wired.
+  MessageWindowsPort* messageWindows = nullptr;
   std::function<void(const QString& soundId)> playSound;
   std::function<QIcon(const QString& iconId)> icon;
   std::function<void()> bringProgramToFront;
