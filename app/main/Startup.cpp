@@ -15,6 +15,7 @@
 #include "about/AboutWindow.h"
 #include "commands/BrandMenu.h"
 #include "commands/CommandSet.h"
+#include "commands/IconSetMenu.h"
 #include "commands/ImageResolver.h"
 #include "commands/KAPIMenus.h"
 #include "commands/MainMenus.h"
@@ -308,6 +309,13 @@ void WireContactLists(Program& p) {
       RosterListController::Parts{*p.contactList, *p.systemList, *p.settings, p.timers, p.icons, *p.presenceNotices,
                                   *p.rosterDialogs, *p.eventQueue, *p.status,
                                   [&p](const QString& soundId) { p.sounds->Play(soundId); }});
+  p.roster->fillIconSetMenu = [&p](QMenu& menu, const QString& bareJid) {
+    // A contact may have a row in several groups, so both lists repaint whole.
+    FillIconSetMenu(menu, p.icons, bareJid, [&p](const QString&, bool) {
+      p.contactList->RefreshAll();
+      p.systemList->RefreshAll();
+    });
+  };
   ConnectContactLists(*p.roster, *p.contactList, *p.systemList, p.icons);
   p.controller->AddObserver(p.roster.get());
   p.services->SetSelectedContactSource(p.roster.get());

@@ -57,7 +57,10 @@ void FillMenu(QMenu& menu, const MenuEntries& entries, const TIconSetManager& ic
         QMenu* sub = menu.addMenu(IconOf(entry, icons), entry.text);
         sub->setAccessibleName(entry.text);
         sub->menuAction()->setEnabled(entry.enabled);
-        FillMenu(*sub, entry.children, icons);
+        if (entry.fill)
+          entry.fill(*sub);
+        else
+          FillMenu(*sub, entry.children, icons);
         break;
       }
       case MenuEntry::Kind::Action: {

@@ -703,12 +703,12 @@ MenuEntry RosterListController::MoveSubmenu(IJabberRosterItem* item) {
   return move;
 }
 
-MenuEntry RosterListController::IconSetSubmenu(const QString& jid) {
+MenuEntry RosterListController::IconSetSubmenu(const QString& bareJid) {
   MenuEntry sets;
   sets.kind = MenuEntry::Kind::Submenu;
   sets.text = MenuText("SIconSetMenu", "Icon Set");
-  if (iconSetEntries) sets.children = iconSetEntries(jid);
-  sets.enabled = !sets.children.empty();
+  if (fillIconSetMenu) sets.fill = [fill = fillIconSetMenu, bareJid](QMenu& menu) { fill(menu, bareJid); };
+  sets.enabled = static_cast<bool>(sets.fill);
   return sets;
 }
 
@@ -749,7 +749,7 @@ MenuEntries RosterListController::ContactMenu(IJabberRosterItem* item) {
     menu.push_back(action(MenuText("SLogoffService", "Logoff Service"),
                           [this, held] { SendPresenceTo(held.Get(), PresenceKind::Unavailable, {}, 0); }));
     menu.push_back(MenuEntry::Separator());
-    menu.push_back(IconSetSubmenu(jid));
+    menu.push_back(IconSetSubmenu(bare));
   }
   if (user) {
     const bool asking = Asking(item);
@@ -764,7 +764,7 @@ MenuEntries RosterListController::ContactMenu(IJabberRosterItem* item) {
         }
     }));
     if (!asking) menu.push_back(MoveSubmenu(item));
-    menu.push_back(IconSetSubmenu(jid));
+    menu.push_back(IconSetSubmenu(bare));
     menu.push_back(action(MenuText("SIgnore", "Ignore"), [this, held] { Ignore(held.Get()); }));
   }
   if (bare.compare(ServerJID(), Qt::CaseInsensitive) != 0)

@@ -52,9 +52,9 @@ class RosterListController final : public QObject,
   RosterListController(IKAPIServices* services, kapi::ComPtr<IStanzer> engine, Parts parts);
   ~RosterListController() override;
 
-  // Entries of the icon-set submenu for a JID; the status piece's reusable builder plugs in
-  // here. Unset, the submenu shows disabled.
-  std::function<MenuEntries(const QString& jid)> iconSetEntries;
+  // Fills the icon-set submenu for a contact's bare JID; the program plugs in the icon sets'
+  // own menu here. Unset, the submenu shows disabled.
+  std::function<void(QMenu& menu, const QString& bareJid)> fillIconSetMenu;
 
   // StanzaObserver
   void RosterItem(IJabberRosterItem* item) override;
@@ -125,7 +125,7 @@ class RosterListController final : public QObject,
   void AddSendEntries(MenuEntries& menu, IJabberRosterItem* item, const QString& jid);
   MenuEntry PresenceSubmenu(IJabberRosterItem* item, const QString& jid, bool asking);
   MenuEntry MoveSubmenu(IJabberRosterItem* item);
-  MenuEntry IconSetSubmenu(const QString& jid);
+  MenuEntry IconSetSubmenu(const QString& bareJid);
 
   IKAPIServices* services_;
   kapi::ComPtr<IStanzer> engine_;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QMenu;
+
 namespace kestrum {
 
 struct MenuEntry {
@@ -21,6 +23,9 @@ struct MenuEntry {
   bool enabled = true;
   std::function<void()> run;
   std::vector<MenuEntry> children;
+  // A submenu that fills its own QMenu when the menu is built (the icon sets tick and act on
+  // their entries themselves); used in place of children.
+  std::function<void(QMenu&)> fill;
 
   static MenuEntry Separator(const QString& title = {}) {
     MenuEntry e;

@@ -125,6 +125,26 @@ TEST_F(ContactPicker, ContactMenuShowsTitledSeparatorsAndABoldDefault) {
   menu.hide();
 }
 
+TEST_F(ContactPicker, TheIconSetSubmenuIsFilledByThePluggedInMenuForTheBareJid) {
+  LoggedIn();
+  Push(QStringLiteral("<item jid='a@localhost' name='Ann' subscription='both'><group>Friends</group></item>"));
+  QStringList asked;
+  controller->fillIconSetMenu = [&asked](QMenu& sub, const QString& bareJid) {
+    asked << bareJid;
+    sub.addAction(QStringLiteral("Default Icon Set"));
+  };
+  QMenu menu;
+  FillMenu(menu, controller->ContactMenu(Item(QStringLiteral("a@localhost")).Get()), icons);
+  QMenu* sets = nullptr;
+  for (QAction* action : menu.actions())
+    if (action->text() == QStringLiteral("Icon Set")) sets = action->menu();
+  ASSERT_NE(sets, nullptr);
+  EXPECT_TRUE(sets->menuAction()->isEnabled());
+  EXPECT_EQ(asked, QStringList{QStringLiteral("a@localhost")});
+  ASSERT_EQ(sets->actions().size(), 1);
+  EXPECT_EQ(sets->actions().front()->text(), QStringLiteral("Default Icon Set"));
+}
+
 TEST_F(ContactPicker, MainListsLookPopulated) {
   LoggedIn();
   Push(QStringLiteral("<item jid='a@localhost' name='Ann' subscription='both'><group>Friends</group></item>"));
