@@ -67,6 +67,8 @@ TMainMenus BuildMainMenus(TActionList& list, TKAPIMenus& menus, QMenuBar* bar, Q
       NewCommand(list, QStringLiteral("mnuNextEvent"), QString(), QStringLiteral("Execute Next Event"), appName);
   m.EventToUnlisted = NewCommand(list, QStringLiteral("mnuEventToUnlisted"), QString(),
                                  QStringLiteral("Event to Non-Listed Contact"), appName);
+  m.EventHistory =
+      NewCommand(list, QStringLiteral("mnuEventHistory"), QString(), QStringLiteral("Event History"), appName);
   m.ViewHeadlines = NewCommand(list, QStringLiteral("mnuHeadlines"), QStringLiteral("Kestrum.ViewHeadlines"),
                                QStringLiteral("View Headlines"), appName);
   m.ShowXMLConsole =
@@ -113,6 +115,7 @@ TMainMenus BuildMainMenus(TActionList& list, TKAPIMenus& menus, QMenuBar* bar, Q
   m.FindAdd->addAction(m.AddContact);
   m.Main->addAction(m.NextEvent);
   m.Main->addAction(m.EventToUnlisted);
+  m.Main->addAction(m.EventHistory);
   m.Main->addAction(m.ViewHeadlines);
   m.Main->addAction(m.ShowXMLConsole);
   m.Tools = NewSubmenu(m.Main, QStringLiteral("mnuTools"), QStringLiteral("Tools"));

@@ -34,10 +34,11 @@ struct TMainMenus {
   TKestrumAction* AddContact = nullptr;       // "Kestrum.Contact.Add"
   TKestrumAction* NextEvent = nullptr;        // "Execute Next Event"
   TKestrumAction* EventToUnlisted = nullptr;  // "Event to Non-Listed Contact"
-  TKestrumAction* ViewHeadlines = nullptr;    // "Kestrum.ViewHeadlines"
-  TKestrumAction* ShowXMLConsole = nullptr;   // checkable: ticked while the console is visible
-  TKestrumAction* Security = nullptr;         // "Kestrum.Security": in no menu until preferences exist
-  TKestrumAction* About = nullptr;            // "Kestrum.About"
+  TKestrumAction* EventHistory = nullptr;
+  TKestrumAction* ViewHeadlines = nullptr;   // "Kestrum.ViewHeadlines"
+  TKestrumAction* ShowXMLConsole = nullptr;  // checkable: ticked while the console is visible
+  TKestrumAction* Security = nullptr;        // "Kestrum.Security": in no menu until preferences exist
+  TKestrumAction* About = nullptr;           // "Kestrum.About"
   TKestrumAction* GoToSite = nullptr;
   TKestrumAction* Exit = nullptr;  // "Kestrum.Exit"
 };

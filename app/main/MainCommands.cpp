@@ -27,6 +27,8 @@ void ConnectMainCommands(const TMainMenus& menus, MainCommandHandlers handlers) 
   OnExecute(menus.ShowXMLConsole, std::move(handlers.toggleXmlConsole));
   OnExecute(menus.NextEvent, std::move(handlers.nextEvent));
   OnExecute(menus.EventToUnlisted, std::move(handlers.eventToUnlisted));
+  OnExecute(menus.EventHistory, std::move(handlers.eventHistory));
+  OnExecute(menus.ViewHeadlines, std::move(handlers.viewHeadlines));
   OnExecute(menus.About, std::move(handlers.about));
   OnExecute(menus.GoToSite, std::move(handlers.goToSite));
   OnExecute(menus.Exit, std::move(handlers.exit));

@@ -22,6 +22,9 @@ struct MainCommandHandlers {
   std::function<void()> nextEvent;
   // "Send Event to Unlisted Contact".
   std::function<void()> eventToUnlisted;
+  // "Event History" of every contact; "View Headlines" (one window, brought forward).
+  std::function<void()> eventHistory;
+  std::function<void()> viewHeadlines;
   std::function<void()> about;
   std::function<void()> goToSite;
   std::function<void()> exit;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QToolButton>
@@ -34,6 +35,8 @@
 #include "eventwindows/EventWindows.h"
 #include "eventwindows/TRosterExchangeForm.h"
 #include "history/EventStore.h"
+#include "historywindows/HistoryWindows.h"
+#include "historywindows/THeadlineForm.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "looks/IconSetManager.h"
@@ -173,6 +176,8 @@ struct Program {
   // Gone before the main controller: a registration under way lets go of it on the way out.
   std::unique_ptr<AccountWizardWindow> wizard;
   std::unique_ptr<EventStore> eventStore;
+  // The one "Headlines" window while it is open.
+  QPointer<THeadlineForm> headlines;
   TCommandSet commandSet;
   std::unique_ptr<NetworkWatch> network;
 
@@ -250,6 +255,20 @@ void CreateEvents(Program& p, const IconLookup& iconOf) {
   p.services->OnEventCompleted = [&p](IKAPIEvent* event) { p.eventQueue->Completed(event); };
 }
 
+QFont FontOf(const TFontSetting& setting) {
+  QFont font;
+  if (!setting.face.isEmpty()) font.setFamily(setting.face);
+  if (setting.size > 0) font.setPointSize(setting.size);
+  font.setBold(setting.bold);
+  font.setItalic(setting.italic);
+  font.setUnderline(setting.underline);
+  return font;
+}
+
+HistoryWindowServices HistoryServices(Program& p) {
+  return HistoryWindowServices{*p.eventStore, p.windows, p.timers, FontOf(p.settings->defMsgFont)};
+}
+
 void BindCommands(Program& p) {
   MainController& c = *p.controller;
   MainCommandHandlers handlers;
@@ -269,6 +288,18 @@ void BindCommands(Program& p) {
     p.eventQueue->OpenFirstFrom(FullJID(jid.Get()));
   };
   handlers.eventToUnlisted = [&p] { p.eventWindows->OpenUnlistedDialog(p.settings->defaultEvent, p.form.get()); };
+  handlers.eventHistory = [&p] {
+    if (p.eventStore) OpenEventHistory(HistoryServices(p));
+  };
+  handlers.viewHeadlines = [&p] {
+    if (p.headlines) {
+      p.headlines->showNormal();
+      p.headlines->raise();
+      p.headlines->activateWindow();
+    } else if (p.eventStore) {
+      p.headlines = OpenHeadlines(HistoryServices(p));
+    }
+  };
   handlers.about = [&p] { ShowAboutWindow(*p.services, &p.geometry, p.form.get()); };
   handlers.goToSite = [&p] {
     const QString site = p.services->Branding()->Data().WebLocation;
@@ -315,6 +346,9 @@ void WireContactLists(Program& p) {
       p.contactList->RefreshAll();
       p.systemList->RefreshAll();
     });
+  };
+  p.roster->openHistory = [&p](const QString& bareJid, const QString& name) {
+    if (p.eventStore) OpenEventHistory(HistoryServices(p), bareJid, name);
   };
   ConnectContactLists(*p.roster, *p.contactList, *p.systemList, p.icons);
   p.controller->AddObserver(p.roster.get());
@@ -418,6 +452,7 @@ int Run(KestrumApplication& app) {
 
   const IconLookup iconOf = [&p](const QString& id) { return p.icons.Icon(id); };
   RegisterNotifyWindow(p.windows, p.timers, iconOf);
+  RegisterHistoryWindows(p.windows, &p.geometry, iconOf);
   p.notifyWindow.reset(static_cast<TNotifyWindow*>(p.windows.Create(QStringLiteral("TNotifyWindow"))));
   p.notifyWindow->SetTitle(
       p.services->Branding()->Data().AppLongName.isEmpty() ? appName : p.services->Branding()->Data().AppLongName);

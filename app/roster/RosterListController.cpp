@@ -731,12 +731,17 @@ MenuEntries RosterListController::ContactMenu(IJabberRosterItem* item) {
   if (user) AddSendEntries(menu, item, jid);
   menu.push_back(
       MenuEntry::Separator(user ? MenuText("SUserInfo", "User Info") : MenuText("SServerInfo", "Server Info")));
-  // The profile, history, local-time and server-info windows are not built yet: their
-  // entries show, disabled.
+  // The profile, local-time and server-info windows are not built yet: their entries show,
+  // disabled.
   if (user) {
     menu.push_back(action(MenuText("SProfile", "Profile"), {}, false));
     menu.push_back(action(MenuText("SHomepage", "Homepage"), [this, jid] { OpenHomepage(jid); }));
-    menu.push_back(action(MenuText("SHistory", "History"), {}, false));
+    menu.push_back(action(
+        MenuText("SHistory", "History"),
+        [this, bare] {
+          if (openHistory) openHistory(bare, DisplayName(bare));
+        },
+        static_cast<bool>(openHistory)));
     menu.push_back(action(MenuText("SStatusMessage", "Status Message"),
                           [this, bare] { parts_.status.ShowContactStatusMessage(bare); }));
   }

@@ -55,6 +55,8 @@ class RosterListController final : public QObject,
   // Fills the icon-set submenu for a contact's bare JID; the program plugs in the icon sets'
   // own menu here. Unset, the submenu shows disabled.
   std::function<void(QMenu& menu, const QString& bareJid)> fillIconSetMenu;
+  // Opens the contact's "Event History"; unset, the contact menu's "History" shows disabled.
+  std::function<void(const QString& bareJid, const QString& displayName)> openHistory;
 
   // StanzaObserver
   void RosterItem(IJabberRosterItem* item) override;

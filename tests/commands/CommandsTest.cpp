@@ -93,6 +93,7 @@ TEST_F(CommandsTest, MainMenuLayout) {
                                             "Find/Add Contact",
                                             "Execute Next Event",
                                             "Event to Non-Listed Contact",
+                                            "Event History",
                                             "View Headlines",
                                             "Show XML Console",
                                             "Tools",

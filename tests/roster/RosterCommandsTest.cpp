@@ -135,6 +135,22 @@ TEST_F(RosterCommands, ServicesWithRegistrationCanBeLoggedOnAndOff) {
   EXPECT_FALSE(FindEntry(menu, QStringLiteral("Icon Set"))->enabled) << "no icon-set entries are plugged in";
 }
 
+TEST_F(RosterCommands, HistoryOpensTheContactsEventHistoryOnceTheProgramPlugsItIn) {
+  const auto item = Item(QStringLiteral("a@localhost"));
+  EXPECT_FALSE(FindEntry(controller->ContactMenu(item.Get()), QStringLiteral("History"))->enabled);
+
+  std::vector<std::pair<QString, QString>> opened;
+  controller->openHistory = [&opened](const QString& bareJid, const QString& name) {
+    opened.emplace_back(bareJid, name);
+  };
+  const MenuEntries menu = controller->ContactMenu(item.Get());
+  const MenuEntry* history = FindEntry(menu, QStringLiteral("History"));
+  ASSERT_TRUE(history->enabled);
+  history->run();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], std::make_pair(QStringLiteral("a@localhost"), QStringLiteral("Ann")));
+}
+
 TEST_F(RosterCommands, RenameSendsThePushAndTheRowChangesWhenItComesBack) {
   TContactNodeData* row = contacts->FindContact(QStringLiteral("a@localhost"));
   controller->Rename(row, QStringLiteral("Annie"));
