@@ -13,6 +13,8 @@
 
 #include "SendingFixture.h"
 #include "core/Localization.h"
+#include "core/Paths.h"
+#include "looks/IconSetManager.h"
 #include "sending/EncryptionChoice.h"
 #include "sending/EncryptionPickerController.h"
 #include "sending/MessageSender.h"
@@ -33,6 +35,10 @@ W* TopLevel(const QString& objectName) {
 
 class EncryptionPicker : public SendingFixture {
  protected:
+  void SetUp() override {
+    SendingFixture::SetUp();
+    icons.Load(Paths::ProgramDir());
+  }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -41,12 +47,9 @@ class EncryptionPicker : public SendingFixture {
   Encryptors Both() const { return {alpha, beta}; }
   EncryptionChoice Choice(Encryptors encryptors) {
     return EncryptionChoice({&Services(), [encryptors] { return encryptors; }, *settings, nullptr,
-                             [](const QString& id) {
-                               QPixmap p(16, 16);
-                               p.fill(id.endsWith(QLatin1String("Insecure")) ? Qt::red : Qt::darkGreen);
-                               return QIcon(p);
-                             }});
+                             [this](const QString& id) { return icons.FindIcon(id) ? icons.Icon(id) : QIcon(); }});
   }
+  TIconSetManager icons;
   static QStringList Names(const std::vector<EncryptionRow>& rows) {
     QStringList names;
     for (const auto& row : rows) names << row.name + QLatin1Char('|') + row.iconId;
@@ -139,7 +142,7 @@ TEST_F(EncryptionPicker, TheWindowReportsOkAndNothingOnCancel) {
   ASSERT_TRUE(list);
   ASSERT_EQ(list->count(), 3);
   EXPECT_EQ(list->currentRow(), 1);
-  EXPECT_FALSE(list->item(0)->icon().isNull());
+  for (int row = 0; row < list->count(); ++row) EXPECT_FALSE(list->item(row)->icon().isNull()) << row;
   form->resize(form->sizeHint().expandedTo(QSize(340, 230)));
   form->grab().save(QStringLiteral("/tmp/sendpath-encryption-picker.png"));
 
