@@ -16,6 +16,8 @@ constexpr std::array<std::pair<std::u16string_view, std::int32_t>, 4> kEventFlag
     {u"composing", jmeComposing},
 }};
 
+bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
 }  // namespace
 
 std::u16string ExtractXHTML(std::u16string_view innerXML) {
@@ -26,13 +28,40 @@ std::u16string ExtractXHTML(std::u16string_view innerXML) {
   std::size_t body = 0;
   while ((body = rest.find(u"<body", body)) != std::u16string_view::npos) {
     const std::size_t after = body + 5;
-    if (after < rest.size() && (rest[after] == u'>' || rest[after] == u' ' || rest[after] == u'/')) break;
+    if (after < rest.size() && (rest[after] == u'>' || rest[after] == u'/' || IsXmlSpace(rest[after]))) break;
     body = after;
   }
   if (body == std::u16string_view::npos) return {};
   const auto end = rest.find(u"</body>", body);
   if (end == std::u16string_view::npos) return {};
   return std::u16string(rest.substr(body, end + 7 - body));
+}
+
+std::u16string WithXhtmlNamespace(std::u16string_view xhtml) {
+  constexpr std::u16string_view open = u"<body";
+  if (!xhtml.starts_with(open) || xhtml.size() == open.size()) return std::u16string(xhtml);
+  const char16_t next = xhtml[open.size()];
+  if (next != u'>' && next != u'/' && !IsXmlSpace(next)) return std::u16string(xhtml);
+  // Look through the start tag's attributes for a default namespace; quoted values may hold '>'.
+  char16_t quote = 0;
+  for (std::size_t i = open.size(); i < xhtml.size(); ++i) {
+    const char16_t c = xhtml[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'>' || c == u'/') {
+      break;
+    } else if (IsXmlSpace(xhtml[i - 1]) && xhtml.substr(i).starts_with(u"xmlns")) {
+      std::size_t j = i + 5;
+      while (j < xhtml.size() && IsXmlSpace(xhtml[j])) ++j;
+      if (j < xhtml.size() && xhtml[j] == u'=') return std::u16string(xhtml);
+    }
+  }
+  std::u16string out(open);
+  out.append(u" xmlns=\"").append(XMLNS_XHTML).append(u"\"");
+  out.append(xhtml.substr(open.size()));
+  return out;
 }
 
 IXMLElementList* TJabberMessage::Extensions() {
@@ -51,7 +80,7 @@ void TJabberMessage::Build() {
   if (!xhtml_.empty()) {
     auto html = AddChild(xml, u"html");
     SetAttribute(html.Get(), u"xmlns", XMLNS_XHTMLIM);
-    Write(html.Get(), &IXMLElement::put_InnerXML, xhtml_);
+    Write(html.Get(), &IXMLElement::put_InnerXML, WithXhtmlNamespace(xhtml_));
   }
   if (!url_.empty()) {
     auto x = AddChild(xml, u"x");

@@ -45,4 +45,9 @@ class TJabberMessage : public PacketImpl<kapi::Object<IJabberMessage>> {
 // "<html" up to and including the next "</body>"; empty when there is none.
 std::u16string ExtractXHTML(std::u16string_view innerXML);
 
+// The XHTML as it goes out: a leading body start tag without a default namespace gets the
+// XHTML one, so that clients which look for the body by its namespace find it. Anything else
+// (markup that does not start with a body, a body with its own namespace) is left as it is.
+std::u16string WithXhtmlNamespace(std::u16string_view xhtml);
+
 }  // namespace stanzer

@@ -14,6 +14,7 @@ inline constexpr char16_t XMLNS_GATEWAY[] = u"jabber:iq:gateway";
 inline constexpr char16_t XMLNS_XEVENT[] = u"jabber:x:event";
 inline constexpr char16_t XMLNS_XOOB[] = u"jabber:x:oob";
 inline constexpr char16_t XMLNS_XHTMLIM[] = u"http://jabber.org/protocol/xhtml-im";
+inline constexpr char16_t XMLNS_XHTML[] = u"http://www.w3.org/1999/xhtml";
 
 inline constexpr char16_t STEP_ID_AUTH[] = u"Kestrum.Jabber.Auth";
 inline constexpr char16_t STEP_ID_SERVICES[] = u"Kestrum.Jabber.Services";

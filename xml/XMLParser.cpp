@@ -170,11 +170,41 @@ class TopLevelMarkup {
   std::u16string buffer_;
 };
 
+// The top-level markup is read back as markup (a message's formatted part), so decoded text
+// and attribute values are escaped again: a "&lt;" that came as text must not become a tag.
+// Every ampersand is escaped, also one that looks like a reference, since the text is decoded.
+void AppendMarkupEscaped(std::u16string& out, std::u16string_view text, bool attributeValue) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t* replacement = nullptr;
+    switch (text[i]) {
+      case u'&':
+        replacement = u"&amp;";
+        break;
+      case u'<':
+        replacement = u"&lt;";
+        break;
+      case u'>':
+        replacement = u"&gt;";
+        break;
+      case u'"':
+        if (!attributeValue) continue;
+        replacement = u"&quot;";
+        break;
+      default:
+        continue;
+    }
+    out.append(text.substr(run, i - run)).append(replacement);
+    run = i + 1;
+  }
+  out.append(text.substr(run));
+}
+
 void AppendQuoted(std::u16string& out, std::u16string_view name, std::u16string_view value) {
   out += u' ';
   out += name;
   out += u"=\"";
-  out += value;
+  AppendMarkupEscaped(out, value, true);
   out += u'"';
 }
 
@@ -224,7 +254,7 @@ void TXMLParser2::ParseInto(std::u16string_view data, IXMLElementList* elementSt
           // text need not be built.
           if (!hasTop || !current.SameAs(results.Last())) current.AppendText(tokenizer.Content());
           const ElementRef top = results.Last();
-          topMarkup.BufferFor(top).append(tokenizer.Content());
+          AppendMarkupEscaped(topMarkup.BufferFor(top), tokenizer.Content(), false);
           topMarkup.Commit(top);
           break;
         }

@@ -67,6 +67,8 @@
 #include "roster/RosterListController.h"
 #include "roster/RosterListWiring.h"
 #include "roster/WidgetRosterDialogs.h"
+#include "sending/EncryptionChoice.h"
+#include "sending/MessageSender.h"
 #include "status/StatusCodes.h"
 #include "status/StatusController.h"
 #include "status/StatusMenu.h"
@@ -154,6 +156,9 @@ struct Program {
   std::unique_ptr<NotifyWindowPopups> popups;
   std::unique_ptr<LoginDialogPrompt> login;
   std::unique_ptr<MessageBoxQuestions> questions;
+  // Made before the message windows that send through them, gone after.
+  std::unique_ptr<MessageSender> sender;
+  std::unique_ptr<EncryptionChoice> encryption;
   QueuedEvents events;
   // The contact lists are made after the queue whose events they show.
   ContactListsRelay contactLists;
@@ -221,6 +226,10 @@ void RegisterBuiltInEventTypes(Program& p) {
 // The events: what they reach, their queue behind the tray and the services object, the
 // handling of incoming messages and subscriptions, and the windows opened for them.
 void CreateEvents(Program& p, const IconLookup& iconOf) {
+  p.sender = std::make_unique<MessageSender>(p.services.Get(), p.engine);
+  p.encryption = std::make_unique<EncryptionChoice>(EncryptionChoice::Parts{
+      p.services.Get(), [&p] { return p.services->Encryptors(); }, *p.settings, &p.geometry, iconOf});
+  // The compose and chat windows take p.sender and p.encryption when they are wired here.
   auto env = std::make_shared<EventEnvironment>();
   env->services = p.services.Get();
   env->engine = p.engine.Get();

@@ -67,8 +67,104 @@ INSTANTIATE_TEST_SUITE_P(
               kapi::Check(m->put_MessageType(mtHeadline));
             },
             R"(<message type="headline"><body>a&lt;b &amp; ü</body>)"
-            R"(<html xmlns="http://jabber.org/protocol/xhtml-im"><body><b>x</b></body></html></message>)"}),
+            R"(<html xmlns="http://jabber.org/protocol/xhtml-im"><body xmlns="http://www.w3.org/1999/xhtml"><b>x</b>)"
+            R"(</body></html></message>)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The formatted part on the wire: what the XHTML property puts in the html element, and what
+// a received html element gives back as XHTML.
+struct XhtmlWireCase {
+  const char* name;
+  const char* xhtml;     // set before building
+  const char* wire;      // the html element as built; nullptr: none
+  const char* received;  // XHTML read back from wire
+};
+
+void PrintTo(const XhtmlWireCase& c, std::ostream* os) { *os << c.name; }
+
+class XhtmlOnTheWire : public ::testing::TestWithParam<XhtmlWireCase> {};
+
+constexpr char kHtmlOpen[] = R"(<html xmlns="http://jabber.org/protocol/xhtml-im">)";
+
+TEST_P(XhtmlOnTheWire, BuildsTheStandardFormAndReadsItBack) {
+  const auto& c = GetParam();
+  auto message = Create<IJabberMessage>(u"Kestrum.Jabber.Message");
+  kapi::WriteUtf8(message.Get(), &IJabberMessage::put_Body, "plain");
+  kapi::WriteUtf8(message.Get(), &IJabberMessage::put_XHTML, c.xhtml);
+  const std::string built = BuiltXML(message.Get());
+  const std::string expected = std::string(R"(<message type="normal"><body>plain</body>)") +
+                               (c.wire ? std::string(kHtmlOpen) + c.wire + "</html>" : "") + "</message>";
+  EXPECT_EQ(built, expected);
+
+  auto received = Interpreted<IJabberMessage>(u"Kestrum.Jabber.Message", built);
+  EXPECT_EQ(kapi::ReadUtf8(received.Get(), &IJabberMessage::get_XHTML), c.received);
+  EXPECT_EQ(kapi::ReadUtf8(received.Get(), &IJabberMessage::get_Body), "plain");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XhtmlOnTheWire,
+    ::testing::Values(
+        XhtmlWireCase{"PlainBodyGetsTheXhtmlNamespace", "<body>hi</body>",
+                      R"(<body xmlns="http://www.w3.org/1999/xhtml">hi</body>)",
+                      R"(<body xmlns="http://www.w3.org/1999/xhtml">hi</body>)"},
+        XhtmlWireCase{
+            "EscapedCharacters", "<body>a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos; ü</body>",
+            R"(<body xmlns="http://www.w3.org/1999/xhtml">a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos; ü</body>)",
+            R"(<body xmlns="http://www.w3.org/1999/xhtml">a &amp; b &lt;c&gt; "d" 'e' ü</body>)"},
+        XhtmlWireCase{"NestedMarkup",
+                      R"(<body><span style="color: #ff0000"><strong>x<em>y</em></strong></span><br/>z</body>)",
+                      R"(<body xmlns="http://www.w3.org/1999/xhtml"><span style="color: #ff0000"><strong>x<em>y</em>)"
+                      R"(</strong></span><br/>z</body>)",
+                      R"(<body xmlns="http://www.w3.org/1999/xhtml"><span style="color: #ff0000"><strong>x<em>y</em>)"
+                      R"(</strong></span><br/>z</body>)"},
+        XhtmlWireCase{"OwnNamespaceKept", "<body xmlns='http://www.w3.org/1999/xhtml'>k</body>",
+                      "<body xmlns='http://www.w3.org/1999/xhtml'>k</body>",
+                      R"(<body xmlns="http://www.w3.org/1999/xhtml">k</body>)"},
+        // Read back, the attributes come in name order.
+        XhtmlWireCase{"OtherAttributesKept", R"(<body xml:lang="en" title="xmlns=x">l</body>)",
+                      R"(<body xmlns="http://www.w3.org/1999/xhtml" xml:lang="en" title="xmlns=x">l</body>)",
+                      R"(<body title="xmlns=x" xml:lang="en" xmlns="http://www.w3.org/1999/xhtml">l</body>)"},
+        XhtmlWireCase{"PrefixedNamespaceIsNotTheDefault", R"(<body xmlns:x="urn:x">m</body>)",
+                      R"(<body xmlns="http://www.w3.org/1999/xhtml" xmlns:x="urn:x">m</body>)",
+                      R"(<body xmlns="http://www.w3.org/1999/xhtml" xmlns:x="urn:x">m</body>)"},
+        // Nothing to show: an empty body reads as no formatted part.
+        XhtmlWireCase{"EmptyBody", "<body/>", R"(<body xmlns="http://www.w3.org/1999/xhtml"/>)", ""},
+        XhtmlWireCase{"NoXhtmlNoHtml", "", nullptr, ""},
+        // Markup that is not a body goes as it was given; a reader finds no body in it.
+        XhtmlWireCase{"NotABodyVerbatim", "<p>q</p>", "<p>q</p>", ""},
+        XhtmlWireCase{"LongerNameIsNotABody", "<bodyx>r</bodyx>", "<bodyx>r</bodyx>", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Received html parts as other clients write them.
+TEST(MessageInterpret, XhtmlFromOtherClients) {
+  struct Case {
+    const char* html;
+    const char* xhtml;
+  };
+  const std::vector<Case> cases{
+      // The standard form, pretty-printed.
+      {"<html xmlns='http://jabber.org/protocol/xhtml-im'>\n  <body xmlns='http://www.w3.org/1999/xhtml'>"
+       "<p>one</p>\n</body>\n</html>",
+       "<body xmlns=\"http://www.w3.org/1999/xhtml\"><p>one</p>\n</body>"},
+      // The older form: the body takes the html element's namespace.
+      {"<html xmlns='http://jabber.org/protocol/xhtml-im'><body>two</body></html>", "<body>two</body>"},
+      // Character references come back in the escaped form that a reader decodes.
+      {"<html xmlns='http://jabber.org/protocol/xhtml-im'><body xmlns='http://www.w3.org/1999/xhtml'>"
+       "&#60;&#x26;&#62; \"q\" 'a'</body></html>",
+       "<body xmlns=\"http://www.w3.org/1999/xhtml\">&lt;&amp;&gt; \"q\" 'a'</body>"},
+      {"<html xmlns='http://jabber.org/protocol/xhtml-im'/>", ""},
+      {"<html xmlns='http://jabber.org/protocol/xhtml-im'></html>", ""},
+      // Only the first of several bodies (one per language) is read.
+      {"<html xmlns='http://jabber.org/protocol/xhtml-im'><body xml:lang='en'>en</body><body xml:lang='de'>de</body>"
+       "</html>",
+       "<body xml:lang=\"en\">en</body>"},
+  };
+  for (const Case& c : cases) {
+    auto message = Interpreted<IJabberMessage>(
+        u"Kestrum.Jabber.Message", std::string("<message type='chat'><body>b</body>") + c.html + "</message>");
+    EXPECT_EQ(kapi::ReadUtf8(message.Get(), &IJabberMessage::get_XHTML), c.xhtml) << c.html;
+  }
+}
 
 TEST(MessageInterpret, ReadsPartsXhtmlAndExtensions) {
   auto message = Interpreted<IJabberMessage>(

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "XMLLibrary.h"
+#include "kapi/XmlEscape.h"
 
 namespace xmltest {
 namespace {
@@ -119,21 +120,39 @@ TEST(XMLParser, TextAddedInPiecesIsEscapedAsAWhole) {
     Stream s;
     s.FeedAll({u"<m><b>" + text.substr(0, cut), text.substr(cut) + u"</b></m>"});
     auto m = ItemOf(s.results.Get(), 0);
-    // InnerXML holds the decoded text of both pieces.
+    // InnerXML holds the text of both pieces, escaped again.
     const std::u16string inner = InnerOf(m.Get());
-    const std::u16string decoded = inner.substr(6, inner.size() - 6 - 8);
+    const std::u16string decoded = kapi::XMLUnescape(std::u16string_view(inner).substr(6, inner.size() - 6 - 8));
     auto expected = NewElement(u"b");
     SetText(expected.Get(), decoded);
     EXPECT_EQ(XMLOf(ChildOf(m.Get(), 0).Get()), XMLOf(expected.Get())) << cut;
   }
 }
 
-TEST(XMLParser, ContentIsStoredEscapedAndInnerXMLDecoded) {
+TEST(XMLParser, ContentIsStoredEscapedAndInnerXMLEscapedAgain) {
   auto m = Parse(u"<m><b>a &lt; b</b></m>");
   auto b = ChildOf(m.Get(), 0);
   EXPECT_EQ(XMLOf(b.Get()), u"<b>a &lt; b</b>");
   EXPECT_EQ(TextOf(b.Get()), u"a < b");
-  EXPECT_EQ(InnerOf(m.Get()), u"<m><b>a < b</b></m>");
+  EXPECT_EQ(InnerOf(m.Get()), u"<m><b>a &lt; b</b></m>");
+}
+
+// The top-level markup is read again as markup: decoded text and attribute values must not
+// turn into tags or end a value early, and what looks like a reference after decoding stays
+// text.
+TEST(XMLParser, InnerXMLReadsBackAsTheSameMarkup) {
+  struct Case {
+    const char16_t* stanza;
+    const char16_t* inner;
+  };
+  const Case cases[] = {
+      {u"<m><b>&lt;i&gt;x&lt;/i&gt; &amp; &#60;&#x3E;</b></m>", u"<m><b>&lt;i&gt;x&lt;/i&gt; &amp; &lt;&gt;</b></m>"},
+      {u"<m><b>&amp;amp; &amp;lt;</b></m>", u"<m><b>&amp;amp; &amp;lt;</b></m>"},
+      {u"<m><b>\"q\" 'a'</b></m>", u"<m><b>\"q\" 'a'</b></m>"},
+      {u"<m t='a&quot;b&lt;c&amp;d&apos;e'/>", u"<m t=\"a&quot;b&lt;c&amp;d'e\"/>"},
+      {u"<m><![CDATA[<i>]]></m>", u"<m><![CDATA[<i>]]></m>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InnerOf(Parse(c.stanza).Get()), c.inner) << U8(c.stanza);
 }
 
 TEST(XMLParser, Attributes) {
@@ -147,7 +166,7 @@ TEST(XMLParser, Attributes) {
       {u"<a z='1' \uFF21='2' \U0001F600='3' B='4'/>",        // code point order, as UTF-8 bytes sort
        {u"B", u"z", u"\uFF21", u"\U0001F600"},
        u"<a B=\"4\" z=\"1\" \uFF21=\"2\" \U0001F600=\"3\"/>"},
-      {u"<a v='x&#10;y\tz\nw&#x9;&amp;&lt;\"'/>", {u"v"}, u"<a v=\"x\ny z w\t&<\"\"/>"},
+      {u"<a v='x&#10;y\tz\nw&#x9;&amp;&lt;\"'/>", {u"v"}, u"<a v=\"x\ny z w\t&amp;&lt;&quot;\"/>"},
       {u"<a x='1' x='2'/>", {u"x"}, u"<a x=\"1\" x=\"2\"/>"},
       {u"<a x='1' w='0' x=''/>", {u"w"}, u"<a w=\"0\" x=\"1\" x=\"\"/>"},  // set, then removed again
       {u"<a x='' x='2' y=''/>", {u"x"}, u"<a x=\"\" x=\"2\" y=\"\"/>"},
@@ -355,7 +374,9 @@ TEST(XMLParser, MalformedInputGivesSomeTreeAndNeverCrashes) {
       {u"<!--", u""},
       {u"<![CDATA[<a>", u""},
       {u"<?xml", u""},
-      {u"<a>&#xFFFFFFFFFF;&#99999999999;</a>", u"a{text=<a></a>;inner=<a>&#xFFFFFFFFFF;&#99999999999;</a>;}"},
+      // References that decode to no character stay as text, as they do in a child's text.
+      {u"<a>&#xFFFFFFFFFF;&#99999999999;</a>",
+       u"a{text=<a>&#xFFFFFFFFFF;&#99999999999;</a>;inner=<a>&amp;#xFFFFFFFFFF;&amp;#99999999999;</a>;}"},
       {u"<a></b></c>", u"a{text=<a></b></c>;inner=<a></b></c>;}"},  // the second pop fails
   };
   for (const Case& c : cases) {
