@@ -68,19 +68,22 @@ QString DepthCappedXml::Next() {
       Text();
       continue;
     }
-    const QStringView rest = xml_.mid(pos_);
-    if (rest.startsWith(u"<!--"))
-      Verbatim(u"-->", 4);
-    else if (rest.startsWith(u"<![CDATA["))
-      Verbatim(u"]]>", 9);
-    else if (rest.startsWith(u"<?"))
-      Verbatim(u"?>", 2);
-    else if (rest.startsWith(u"<!"))
-      passThrough_ = true;  // a document type declaration, which the reader refuses
-    else if (rest.startsWith(u"</"))
+    const QChar second = pos_ + 1 < xml_.size() ? xml_[pos_ + 1] : QChar();
+    if (second == u'/') {
       EndTag();
-    else
+    } else if (second == u'?') {
+      Verbatim(u"?>", 2);
+    } else if (second != u'!') {
       StartTag();
+    } else {
+      const QStringView rest = xml_.mid(pos_);
+      if (rest.startsWith(u"<!--"))
+        Verbatim(u"-->", 4);
+      else if (rest.startsWith(u"<![CDATA["))
+        Verbatim(u"]]>", 9);
+      else
+        passThrough_ = true;  // a document type declaration, which the reader refuses
+    }
   }
   // Cut off below the cap: the reader would wait for a tag that ends the last text.
   if (pos_ >= xml_.size() && !deepNames_.empty() && !stopped_) Fault();
@@ -115,6 +118,7 @@ void DepthCappedXml::StartTag() {
     }
     if (xml_[end - 1] != u'/') ++depth_;
     CopyUpTo(end + 1);
+    if (depth_ == 0) RootClosed();
     return;
   }
   QStringView name;
@@ -137,6 +141,7 @@ void DepthCappedXml::EndTag() {
     }
     if (depth_ > 0) --depth_;
     CopyUpTo(end + 1);
+    if (depth_ == 0) RootClosed();
     return;
   }
   qsizetype i = pos_ + 2;
@@ -204,6 +209,12 @@ qsizetype DepthCappedXml::ScanStartTag(QStringView& name) {
     if (close < 0 || !IsAttributeValue(xml_.mid(i + 1, close - i - 1))) return -1;
     i = close + 1;
   }
+}
+
+void DepthCappedXml::RootClosed() {
+  // The rest goes with the root's end tag: handed that end by itself, the reader would call the
+  // document complete without looking at what follows it.
+  CopyUpTo(xml_.size());
 }
 
 void DepthCappedXml::Fault() {

@@ -39,6 +39,7 @@ class DepthCappedXml {
   qsizetype FindTagEnd() const;
   // Where the start tag at pos_ ends if it is well-formed, else -1; sets its name and emptyElement_.
   qsizetype ScanStartTag(QStringView& name);
+  void RootClosed();
   void Fault();
   void CopyUpTo(qsizetype end);
 

@@ -70,6 +70,7 @@ TEST(DepthCappedXml, TextReadsTheSameHoweverSmallThePieces) {
   const QString text = "x" + emoji + "&" + emoji + "c" + emoji + "<" + emoji + "y";
   for (qsizetype size : {1, 2, 3, 5, 16 * 1024}) {
     EXPECT_EQ(ReadText(xml, size), text) << size;
+    EXPECT_EQ(ReadText(u"<a>t</a><b/>", size), "t|error") << "a second root, pieces of " << size;
     DepthCappedXml feed(xml, 2, size);
     while (!feed.AtEnd()) {
       const QString piece = feed.Next();
