@@ -91,10 +91,13 @@ QString DepthCappedXml::Next() {
 }
 
 void DepthCappedXml::Text() {
-  qsizetype end = passThrough_ ? xml_.size() : xml_.indexOf(u'<', pos_);
-  if (end < 0) end = xml_.size();
-  // Long text is cut to the piece, but a surrogate pair stays whole.
-  end = std::min(end, pos_ + std::max<qsizetype>(pieceSize_ - piece_.size(), 1));
+  // Long text is cut to the piece, but a surrogate pair stays whole. The next tag is looked for
+  // within the piece only: a long text would otherwise be searched to its end for every piece.
+  qsizetype end = std::min(xml_.size(), pos_ + std::max<qsizetype>(pieceSize_ - piece_.size(), 1));
+  if (!passThrough_) {
+    const qsizetype tag = xml_.mid(pos_, end - pos_).indexOf(u'<');
+    if (tag >= 0) end = pos_ + tag;
+  }
   if (end < xml_.size() && xml_[end - 1].isHighSurrogate()) ++end;
   CopyUpTo(end);
 }
