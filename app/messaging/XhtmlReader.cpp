@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "messaging/DepthCappedXml.h"
 #include "messaging/LinkRules.h"
 #include "messaging/XhtmlWriter.h"
 
@@ -75,7 +76,11 @@ QTextCharFormat TextFormatAfter(QTextCharFormat format) {
 }
 
 bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
-  QXmlStreamReader reader(xhtml);
+  // The reader gets the message a piece at a time and never deeper than the formatting goes:
+  // its own state for each open element and a decoded copy of a long message would make hostile
+  // nesting cost far more than its length.
+  DepthCappedXml feed(xhtml, kMaxFormattingDepth);
+  QXmlStreamReader reader;
   // One format per open element: an end tag goes back to the one below. Past the deepest
   // formatting level, elements are only counted: each distinct format costs the document memory
   // for good, and a stack of a hundred thousand of them is slow to build and to look up.
@@ -89,8 +94,15 @@ bool InsertXhtml(QTextCursor& cursor, const QString& xhtml) {
     pending.clear();
   };
   cursor.beginEditBlock();
-  while (!reader.atEnd()) {
-    switch (reader.readNext()) {
+  for (;;) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::Invalid && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+        !feed.AtEnd()) {
+      reader.addData(feed.Next());
+      continue;
+    }
+    if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument) break;
+    switch (token) {
       case QXmlStreamReader::StartElement: {
         const QStringView name = reader.name();
         if (name == u"br") {

@@ -224,6 +224,51 @@ TEST(XhtmlReader, FormattingStopsAtTheDeepestLevelButTextAndBreaksGoOn) {
   EXPECT_FALSE(FormatAt(doc, 18).fontItalic());
 }
 
+TEST(XhtmlReader, FarBelowTheDeepestLevelTextBreaksAndFaultsAreAsAnywhere) {
+  struct Case {
+    QString inner;
+    QString text;
+    bool wellFormed;
+  };
+  for (const Case& c : {
+           Case{"a<p>b</p>c<p/>d<br>e</br>f", "ab\nc\nd\nef", true},
+           Case{"<span style='color:#ff0000'>&lt;&#x41;&amp;</span><!-- <br/> --><![CDATA[<br/>]]>", "<A&<br/>", true},
+           Case{"a</em>b", "a", false},
+           Case{"a<span style='<'>b</span>", "a", false},
+           Case{"a<span style='&nbsp;'>b</span>", "a", false},
+           Case{"a<span", "a", false},
+       }) {
+    // Inside a hundred spans as right inside the body.
+    for (int depth : {0, 100}) {
+      const ReadResult read =
+          Read("<body>" + QString("<span>").repeated(depth) + c.inner + QString("</span>").repeated(depth) + "</body>");
+      EXPECT_EQ(read.wellFormed, c.wellFormed) << depth << " " << c.inner.toStdString();
+      EXPECT_EQ(read.document->toPlainText(), c.text) << depth << " " << c.inner.toStdString();
+    }
+  }
+  // Cut off deep inside: what was read stays.
+  const ReadResult cut = Read("<body>" + QString("<span>x").repeated(100) + "<span>");
+  EXPECT_FALSE(cut.wellFormed);
+  EXPECT_EQ(cut.document->toPlainText(), QString("x").repeated(100));
+}
+
+TEST(XhtmlReader, LongMessagesReadWhole) {
+  // Far longer than one piece handed to the stream reader, with references and surrogate pairs
+  // falling on every offset.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  QString xhtml = "<body><strong>";
+  QString text;
+  for (int i = 0; i < 20000; ++i) {
+    xhtml += "&amp;" + emoji + QString(i % 7, u'x');
+    text += "&" + emoji + QString(i % 7, u'x');
+  }
+  xhtml += "</strong></body>";
+  const ReadResult read = Read(xhtml);
+  EXPECT_TRUE(read.wellFormed);
+  EXPECT_EQ(read.document->toPlainText(), text);
+  EXPECT_EQ(FormatAt(*read.document, text.size() - 1).fontWeight(), QFont::Bold);
+}
+
 TEST(XhtmlWriter, FormattingTurnedOffInsideASpanIsNotCarriedOn) {
   QTextDocument doc;
   QFont base(QStringLiteral("DejaVu Sans"));
