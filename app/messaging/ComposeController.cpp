@@ -38,7 +38,9 @@ void ComposeController::Send() {
   message_.plainText = text;
   if (!ports_.settings->sendPlainTextOnly) message_.xhtml = view_.EntryXhtml();
   pending_.clear();
-  for (const QString& jid : view_.RecipientJIDs() << contact_.TargetJID())
+  QStringList recipients = view_.RecipientJIDs();
+  recipients << contact_.TargetJID();
+  for (const QString& jid : recipients)
     if (!delivered_.contains(jid) && !pending_.contains(jid)) pending_ << jid;
   sending_ = true;
   view_.SetSending(true);
