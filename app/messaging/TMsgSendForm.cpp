@@ -3,6 +3,7 @@
 #include "ui_TMsgSendForm.h"
 
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include "contacts/ContactItem.h"
 #include "contacts/TContactListEx.h"
@@ -65,11 +66,16 @@ bool TMsgSendForm::RecipientsShown() const { return !ui_->RightPanel->isHidden()
 
 void TMsgSendForm::SetRecipientsShown(bool shown) {
   if (shown == RecipientsShown()) return;
-  ui_->btnRecipients->setChecked(shown);
+  {
+    const QSignalBlocker quiet(ui_->btnRecipients);
+    ui_->btnRecipients->setChecked(shown);
+  }
   // The window grows by the panel rather than squeezing the entry.
-  const int panel = ui_->RightPanel->minimumWidth() + layout()->spacing();
+  const int panel = ui_->RightPanel->minimumWidth() + ui_->layBody->spacing();
+  const int before = width();
   ui_->RightPanel->setVisible(shown);
-  resize(width() + (shown ? panel : -panel), height());
+  layout()->activate();
+  resize(std::max(before + (shown ? panel : -panel), minimumSizeHint().width()), height());
 }
 
 void TMsgSendForm::SetContact(const QString& caption, const QString& name, const QString& jid) {

@@ -213,6 +213,26 @@ TEST_F(MessageWindowsTest, ComposeToTwoExtraRecipientsSendsThreeAndRecordsOnce) 
   EXPECT_FALSE(window) << "closed once everyone has it";
 }
 
+TEST_F(MessageWindowsTest, TheRecipientsButtonWidensAndNarrowsTheWindowByThePanel) {
+  messageWindows->StartMessage(QStringLiteral("alice@example.org"));
+  TMsgSendForm* compose = messageWindows->ComposeWindow(QStringLiteral("alice@example.org"));
+  ASSERT_TRUE(compose);
+  auto* toggle = Child<QAbstractButton>(compose, "btnRecipients");
+  const int narrow = compose->width();
+  toggle->click();
+  EXPECT_TRUE(compose->RecipientsShown());
+  const int wide = compose->width();
+  EXPECT_GE(wide - narrow, Child(compose, "RightPanel")->minimumWidth());
+  toggle->click();
+  EXPECT_FALSE(compose->RecipientsShown());
+  EXPECT_EQ(compose->width(), narrow);
+  // Adding a recipient shows the panel once, however many are added.
+  compose->AddRecipient({QStringLiteral("bob@example.org"), QStringLiteral("Bob")});
+  compose->AddRecipient({QStringLiteral("carol@example.org"), QStringLiteral("Carol")});
+  EXPECT_TRUE(toggle->isChecked());
+  EXPECT_EQ(compose->width(), wide);
+}
+
 TEST_F(MessageWindowsTest, AComposeWindowThatCouldNotSendComesBackWithItsTextAndSkipsThoseWhoHaveIt) {
   messageWindows->StartMessage(QStringLiteral("alice@example.org"));
   TMsgSendForm* compose = messageWindows->ComposeWindow(QStringLiteral("alice@example.org"));
