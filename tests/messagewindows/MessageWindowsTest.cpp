@@ -14,6 +14,8 @@
 
 #include "MessageWindowsFixture.h"
 #include "contacts/TContactListEx.h"
+#include "eventwindows/EventWindows.h"
+#include "eventwindows/TMsgReadForm.h"
 #include "messaging/ChatController.h"
 #include "messaging/ChatLog.h"
 #include "messaging/ComposeController.h"
@@ -260,6 +262,27 @@ TEST_F(MessageWindowsTest, TheSendActionsOfTheEventTypesOpenTheWindowsAndReplyRe
   queue->SendEvent(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/desk"));
   EXPECT_TRUE(messageWindows->ComposeWindow(QStringLiteral("alice@example.org")));
   EXPECT_EQ(messageWindows->OpenWindows().size(), 2) << "the second send brought the compose window forward";
+}
+
+TEST_F(MessageWindowsTest, ReplyInAReadWindowOpensAComposeWindowEvenBesideAnotherReadWindow) {
+  EventWindows readWindows(
+      EventWindows::Services{EventWindowPorts{*queue, &Services(), engine.Get(), *settings}, *traffic, nullptr, {}});
+  SharedEnvironment().windows = &readWindows;
+  queue->SetWindows(&readWindows);
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/desk"), QStringLiteral("one"));
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/desk"), QStringLiteral("two"));
+  queue->OpenFirst();
+  queue->OpenFirst();
+  ASSERT_EQ(readWindows.OpenWindows().size(), 2);
+  auto* first = qobject_cast<TMsgReadForm*>(readWindows.OpenWindows().front());
+  ASSERT_TRUE(first);
+  Child<QAbstractButton>(first, "btnReply")->click();
+  TMsgSendForm* compose = messageWindows->ComposeWindow(QStringLiteral("alice@example.org"));
+  ASSERT_TRUE(compose);
+  EXPECT_EQ(compose->windowTitle(), QStringLiteral("Message to Alice"));
+  readWindows.CloseAll();
+  queue->SetWindows(&windows);
+  SharedEnvironment().windows = &windows;
 }
 
 TEST_F(MessageWindowsTest, PlainTextOnlyDisablesFormatting) {
