@@ -373,6 +373,19 @@ TEST_F(MessageWindowsTest, TheSecurityButtonFollowsTheChosenEncryptor) {
   EXPECT_TRUE(sender.sent[0].encryptor);
 }
 
+TEST_F(MessageWindowsTest, TranslatingTheWindowKeepsWhatItShowsNow) {
+  encryption.defaultEncryptor = MakeTestEncryptor();
+  messageWindows->StartChat(QStringLiteral("alice@example.org"));
+  TChatMsgForm* chat = messageWindows->ChatWindow(QStringLiteral("alice@example.org"));
+  ASSERT_TRUE(chat);
+  chat->SetStatusText(QStringLiteral("Alice is typing a message..."));
+  QEvent languageChange(QEvent::LanguageChange);
+  QApplication::sendEvent(chat, &languageChange);
+  EXPECT_EQ(Child<QToolButton>(chat, "btnSecure")->text(), QStringLiteral("Secure"));
+  EXPECT_EQ(Child<QLabel>(chat, "StatusBar")->text(), QStringLiteral("Alice is typing a message..."));
+  EXPECT_EQ(chat->windowTitle(), QStringLiteral("Chat with Alice"));
+}
+
 TEST_F(MessageWindowsTest, PicturesOfBothWindows) {
   settings->displayEmoticons = false;
   messageWindows->StartChat(QStringLiteral("alice@example.org"));
