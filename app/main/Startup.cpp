@@ -59,6 +59,7 @@
 #include "main/TXMLConsoleForm.h"
 #include "main/TextLog.h"
 #include "main/TrayBlinker.h"
+#include "messaging/MessageWindows.h"
 #include "notify/SoundTimer.h"
 #include "notify/TNotifyWindow.h"
 #include "plugins/InstanceCreators.h"
@@ -168,6 +169,7 @@ struct Program {
   std::unique_ptr<IncomingTraffic> traffic;
   // Gone before the queue: a window closing completes its event.
   std::unique_ptr<EventWindows> eventWindows;
+  std::unique_ptr<MessageWindows> messageWindows;
   std::unique_ptr<TrayBlinker> blinker;
   std::unique_ptr<IdleSource> idle;
   std::unique_ptr<StatusController> status;
@@ -189,6 +191,8 @@ struct Program {
   // The services object outlives everything here: it lets go of what it was handed first.
   ~Program() {
     if (eventWindows) eventWindows->CloseAll();
+    if (messageWindows) messageWindows->CloseAll();
+    if (eventEnvironment) eventEnvironment->messageWindows = nullptr;
     contactLists.target = nullptr;
     if (!services) return;
     services->OnQueueEvent = nullptr;
@@ -223,13 +227,51 @@ void RegisterBuiltInEventTypes(Program& p) {
   }
 }
 
+// The compose and chat windows, with what they need from the program made later reached
+// through it when they are used.
+void CreateMessageWindows(Program& p, const IconLookup& iconOf) {
+  MessageWindows::Services services;
+  services.ports.services = p.services.Get();
+  services.ports.engine = p.engine.Get();
+  services.ports.settings = p.settings.get();
+  services.ports.timers = &p.timers;
+  services.ports.sender = p.sender.get();
+  services.ports.encryption = p.encryption.get();
+  services.ports.nickname = [&p] { return p.controller ? p.controller->AccountName() : QString(); };
+  services.ports.playSound = [&p](const QString& id) { p.sounds->Play(id); };
+  services.geometry = &p.geometry;
+  services.icons = &p.icons;
+  services.icon = iconOf;
+  services.openWaitingChats = [&p](const QString& jid) {
+    while (auto event = p.eventQueue->FirstFrom(jid, QStringLiteral("Kestrum.ChatMsg")))
+      p.eventQueue->Open(event.Get());
+  };
+  services.pickContacts = [&p](QWidget* parent, std::function<void(std::vector<Recipient>)> chosen) {
+    if (!p.roster) return;
+    OpenContactPicker(
+        *p.roster, LocalizedText(QStringLiteral("SChooseRecipients")), false,
+        [chosen = std::move(chosen)](const TfrmContactPicker::Items& items) {
+          std::vector<Recipient> recipients;
+          for (const auto& item : items) {
+            auto jid = kapi::ReadRef(static_cast<IJabberObject*>(item.Get()), &IJabberObject::get_JID);
+            recipients.push_back(
+                {FullJID(jid.Get()), QString::fromStdU16String(kapi::Read(static_cast<IJabberObject*>(item.Get()),
+                                                                          &IJabberObject::get_Name))});
+          }
+          chosen(recipients);
+        },
+        parent);
+  };
+  p.messageWindows = std::make_unique<MessageWindows>(std::move(services));
+  p.eventEnvironment->messageWindows = p.messageWindows.get();
+}
+
 // The events: what they reach, their queue behind the tray and the services object, the
 // handling of incoming messages and subscriptions, and the windows opened for them.
 void CreateEvents(Program& p, const IconLookup& iconOf) {
   p.sender = std::make_unique<MessageSender>(p.services.Get(), p.engine);
   p.encryption = std::make_unique<EncryptionChoice>(EncryptionChoice::Parts{
       p.services.Get(), [&p] { return p.services->Encryptors(); }, *p.settings, &p.geometry, iconOf});
-  // The compose and chat windows take p.sender and p.encryption when they are wired here.
   auto env = std::make_shared<EventEnvironment>();
   env->services = p.services.Get();
   env->engine = p.engine.Get();
@@ -262,6 +304,7 @@ void CreateEvents(Program& p, const IconLookup& iconOf) {
   p.eventQueue->SetWindows(p.eventWindows.get());
   p.services->OnQueueEvent = [&p](IKAPIEvent* event) { p.eventQueue->Queue(event); };
   p.services->OnEventCompleted = [&p](IKAPIEvent* event) { p.eventQueue->Completed(event); };
+  CreateMessageWindows(p, iconOf);
 }
 
 QFont FontOf(const TFontSetting& setting) {
@@ -348,7 +391,7 @@ void WireContactLists(Program& p) {
       p.services.Get(), p.engine,
       RosterListController::Parts{*p.contactList, *p.systemList, *p.settings, p.timers, p.icons, *p.presenceNotices,
                                   *p.rosterDialogs, *p.eventQueue, *p.status,
-                                  [&p](const QString& soundId) { p.sounds->Play(soundId); }});
+                                  [&p](const QString& soundId) { p.sounds->Play(soundId); }, p.messageWindows.get()});
   p.roster->fillIconSetMenu = [&p](QMenu& menu, const QString& bareJid) {
     // A contact may have a row in several groups, so both lists repaint whole.
     FillIconSetMenu(menu, p.icons, bareJid, [&p](const QString&, bool) {
