@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kapi/FindUnit.h"
 #include "kapi/Utf.h"
 
 namespace stanzer {
@@ -29,6 +30,13 @@ std::size_t IncompleteTail(std::string_view text) {
 }  // namespace
 
 std::u16string ReceivedTextDecoder::Decode(std::string_view bytes) {
+  if (pending_.empty()) {
+    // The usual case: the last read ended on a whole character, so this one is decoded where it lies.
+    const std::size_t keep = IncompleteTail(bytes);
+    auto text = kapi::Utf8ToUtf16(bytes.substr(0, bytes.size() - keep));
+    pending_.assign(bytes.substr(bytes.size() - keep));
+    return text;
+  }
   pending_.append(bytes);
   const std::size_t keep = IncompleteTail(pending_);
   std::u16string text = kapi::Utf8ToUtf16(std::string_view(pending_).substr(0, pending_.size() - keep));
@@ -36,18 +44,36 @@ std::u16string ReceivedTextDecoder::Decode(std::string_view bytes) {
   return text;
 }
 
+namespace {
+
+constexpr std::u16string_view kErrorOpenings[] = {u"<stream:error>", u"<stream:error/>", u"<stream:error "};
+
+bool ErrorOpensAt(std::u16string_view text, std::size_t at) {
+  const auto rest = text.substr(at);
+  for (auto opening : kErrorOpenings)
+    if (rest.starts_with(opening)) return true;
+  return false;
+}
+
+}  // namespace
+
 std::size_t StreamErrorWatch::Find(std::u16string_view text) {
-  static constexpr std::u16string_view kOpenings[] = {u"<stream:error>", u"<stream:error/>", u"<stream:error "};
-  std::u16string window = tail_;
-  window.append(text);
-  auto first = std::u16string::npos;
-  for (auto opening : kOpenings) first = std::min(first, window.find(opening));
-  const auto tailSize = tail_.size();
   // Enough of the end to complete an opening that the next read finishes.
   constexpr std::size_t kKeep = 15;
-  tail_ = window.size() > kKeep ? window.substr(window.size() - kKeep) : window;
-  if (first == std::u16string::npos) return std::u16string_view::npos;
-  return first > tailSize ? first - tailSize : 0;
+  // An opening begun in the earlier read: only the seam needs looking at, not all the text.
+  std::u16string seam = tail_;
+  seam.append(text.substr(0, std::min(text.size(), kKeep)));
+  bool begunEarlier = false;
+  for (std::size_t at = 0; at < tail_.size() && !begunEarlier; ++at) begunEarlier = ErrorOpensAt(seam, at);
+  if (text.size() >= kKeep)
+    tail_.assign(text.substr(text.size() - kKeep));
+  else
+    tail_ = seam.size() > kKeep ? seam.substr(seam.size() - kKeep) : seam;
+  if (begunEarlier) return 0;
+  for (std::size_t at = kapi::FindUnit(text, 0, [](char16_t c) { return c == u'<'; }); at != std::u16string_view::npos;
+       at = kapi::FindUnit(text, at + 1, [](char16_t c) { return c == u'<'; }))
+    if (ErrorOpensAt(text, at)) return at;
+  return std::u16string_view::npos;
 }
 
 }  // namespace stanzer
