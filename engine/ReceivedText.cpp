@@ -46,14 +46,16 @@ std::u16string ReceivedTextDecoder::Decode(std::string_view bytes) {
 
 namespace {
 
-constexpr std::u16string_view kErrorOpenings[] = {u"<stream:error>", u"<stream:error/>", u"<stream:error "};
+constexpr std::u16string_view kErrorName = u"<stream:error";
 
-bool ErrorOpensAt(std::u16string_view text, std::size_t at) {
-  const auto rest = text.substr(at);
-  for (auto opening : kErrorOpenings)
-    if (rest.starts_with(opening)) return true;
-  return false;
+// Whether text starts with an opening of the error element: its name, then '>', "/>" or a space.
+bool ErrorOpens(std::u16string_view text) {
+  if (text.size() <= kErrorName.size() || !text.starts_with(kErrorName)) return false;
+  const auto next = text.substr(kErrorName.size());
+  return next[0] == u'>' || next[0] == u' ' || next.starts_with(u"/>");
 }
+
+bool IsOpenAngle(char16_t c) { return c == u'<'; }
 
 }  // namespace
 
@@ -61,18 +63,22 @@ std::size_t StreamErrorWatch::Find(std::u16string_view text) {
   // Enough of the end to complete an opening that the next read finishes.
   constexpr std::size_t kKeep = 15;
   // An opening begun in the earlier read: only the seam needs looking at, not all the text.
-  std::u16string seam = tail_;
-  seam.append(text.substr(0, std::min(text.size(), kKeep)));
+  char16_t buffer[2 * kKeep];
+  const std::size_t head = std::min(text.size(), kKeep);
+  std::copy(tail_.begin(), tail_.end(), buffer);
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(head), buffer + tail_.size());
+  const std::u16string_view seam(buffer, tail_.size() + head);
   bool begunEarlier = false;
-  for (std::size_t at = 0; at < tail_.size() && !begunEarlier; ++at) begunEarlier = ErrorOpensAt(seam, at);
+  for (std::size_t at = 0; at < tail_.size() && !begunEarlier; ++at)
+    begunEarlier = seam[at] == u'<' && ErrorOpens(seam.substr(at));
   if (text.size() >= kKeep)
     tail_.assign(text.substr(text.size() - kKeep));
   else
-    tail_ = seam.size() > kKeep ? seam.substr(seam.size() - kKeep) : seam;
+    tail_.assign(seam.substr(seam.size() > kKeep ? seam.size() - kKeep : 0));
   if (begunEarlier) return 0;
-  for (std::size_t at = kapi::FindUnit(text, 0, [](char16_t c) { return c == u'<'; }); at != std::u16string_view::npos;
-       at = kapi::FindUnit(text, at + 1, [](char16_t c) { return c == u'<'; }))
-    if (ErrorOpensAt(text, at)) return at;
+  for (auto at = kapi::FindUnit(text, 0, IsOpenAngle); at != std::u16string_view::npos;
+       at = kapi::FindUnit(text, at + 1, IsOpenAngle))
+    if (ErrorOpens(text.substr(at))) return at;
   return std::u16string_view::npos;
 }
 
