@@ -62,6 +62,20 @@ TEST(BStr, NullIsEmptyAndLengthIsKept) {
   EXPECT_EQ(b.Utf8(), "x€𝄞");
 }
 
+// An in-parameter made without the allocator reads like one made with it, on either side of
+// the length kept on the stack.
+TEST(BStr, InParameterReadsLikeAnAllocatedOne) {
+  for (std::size_t length : {0, 1, 30, 31, 32, 200}) {
+    std::u16string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char16_t>(u'a' + i % 26);
+    const kapi::InBStr in(text);
+    ASSERT_NE(in.Get(), nullptr) << length;
+    EXPECT_EQ(SysStringLen(in.Get()), length);
+    EXPECT_EQ(kapi::View(in.Get()), text);
+    EXPECT_EQ(in.Get()[length], 0) << length;
+  }
+}
+
 TEST(Utf, RoundTripsAndReplacesIllFormedInput) {
   struct Case {
     std::string in;
