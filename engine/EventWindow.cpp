@@ -63,7 +63,8 @@ void StanzerEventWindow::PostDisconnected(Reader reader) {
 }
 void StanzerEventWindow::PostData(Reader reader, std::u16string text) {
   std::lock_guard guard(lock_);
-  if (lastText_ && !lastText_->taken && lastText_->reader == reader) {
+  // Text fed in by hand keeps its pieces: a script may open a new stream in a piece of its own.
+  if (reader != 0 && lastText_ && !lastText_->taken && lastText_->reader == reader) {
     lastText_->text.append(text);
     return;
   }

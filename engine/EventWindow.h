@@ -40,7 +40,8 @@ class StanzerEventWindow : public QObject {
 
   // Safe from any thread. Data posted while the last event posted is data of the same reader
   // still waiting in the queue joins that event, so a busy owner thread takes many reads in
-  // one event; the order of everything posted stays as it was.
+  // one event; the order of everything posted stays as it was. Text fed in by hand (reader 0)
+  // is never joined.
   void PostConnected(Reader reader, std::u16string streamID);
   void PostDisconnected(Reader reader);
   void PostData(Reader reader, std::u16string text);

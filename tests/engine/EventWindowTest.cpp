@@ -61,6 +61,13 @@ TEST(StanzerEventWindow, WaitingReadsOfOneReaderJoinUntilAnotherEventComesBetwee
   window.PostData(1, u"<j/>");
   QCoreApplication::sendPostedEvents(&window);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"1 data <h/>", "1 data <i/><j/>"}));
+
+  // Text fed in by hand arrives piece by piece, as it was given.
+  log.lines.clear();
+  window.PostData(0, u"<stream:stream>");
+  window.PostData(0, u"<k/>");
+  QCoreApplication::sendPostedEvents(&window);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0 data <stream:stream>", "0 data <k/>"}));
 }
 
 }  // namespace
