@@ -176,7 +176,9 @@ void TStanzer::ReceiveChunk(const std::u16string& received) {
     ReportHandlerFailure("received text", error.what());
   }
   if (!awaitingHeader_ && streamReader_.Held() == 0 && StartsStreamOpening(received)) awaitingHeader_ = true;
-  const std::u16string chunk = awaitingHeader_ ? TakeStreamOpening(received) : received;
+  std::u16string afterHeader;
+  std::u16string_view chunk = received;
+  if (awaitingHeader_) chunk = afterHeader = TakeStreamOpening(received);
   if (chunk.empty()) return;
   streamReader_.Append(chunk);
   ProcessBuffer();

@@ -20,6 +20,24 @@ class TextEvent : public ReaderEvent {
   std::u16string text;
 };
 
+}  // namespace
+
+struct StanzerEventWindow::WaitingText {
+  WaitingText(Reader reader, std::u16string text) : reader(reader), text(std::move(text)) {}
+  Reader reader;
+  std::u16string text;
+  bool taken = false;  // handed to the handler; later data needs an event of its own
+};
+
+namespace {
+
+class DataEvent : public ReaderEvent {
+ public:
+  DataEvent(StanzerEventWindow::Reader reader, std::shared_ptr<StanzerEventWindow::WaitingText> text)
+      : ReaderEvent(StanzerEventWindow::kData, reader), text(std::move(text)) {}
+  std::shared_ptr<StanzerEventWindow::WaitingText> text;
+};
+
 class ErrorEvent : public ReaderEvent {
  public:
   ErrorEvent(StanzerEventWindow::Reader reader, JCStatus status, std::string reason)
@@ -30,17 +48,32 @@ class ErrorEvent : public ReaderEvent {
 
 }  // namespace
 
+void StanzerEventWindow::Post(QEvent* event, std::shared_ptr<WaitingText> text) {
+  lastText_ = std::move(text);
+  QCoreApplication::postEvent(this, event);
+}
+
 void StanzerEventWindow::PostConnected(Reader reader, std::u16string streamID) {
-  QCoreApplication::postEvent(this, new TextEvent(kConnected, reader, std::move(streamID)));
+  std::lock_guard guard(lock_);
+  Post(new TextEvent(kConnected, reader, std::move(streamID)));
 }
 void StanzerEventWindow::PostDisconnected(Reader reader) {
-  QCoreApplication::postEvent(this, new ReaderEvent(kDisconnected, reader));
+  std::lock_guard guard(lock_);
+  Post(new ReaderEvent(kDisconnected, reader));
 }
 void StanzerEventWindow::PostData(Reader reader, std::u16string text) {
-  QCoreApplication::postEvent(this, new TextEvent(kData, reader, std::move(text)));
+  std::lock_guard guard(lock_);
+  // Text fed in by hand keeps its pieces: a script may open a new stream in a piece of its own.
+  if (reader != 0 && lastText_ && !lastText_->taken && lastText_->reader == reader) {
+    lastText_->text.append(text);
+    return;
+  }
+  auto waiting = std::make_shared<WaitingText>(reader, std::move(text));
+  Post(new DataEvent(reader, waiting), waiting);
 }
 void StanzerEventWindow::PostError(Reader reader, JCStatus status, std::string reason) {
-  QCoreApplication::postEvent(this, new ErrorEvent(reader, status, std::move(reason)));
+  std::lock_guard guard(lock_);
+  Post(new ErrorEvent(reader, status, std::move(reason)));
 }
 
 void StanzerEventWindow::customEvent(QEvent* event) {
@@ -56,8 +89,14 @@ void StanzerEventWindow::customEvent(QEvent* event) {
         if (handlers_.disconnected) handlers_.disconnected(static_cast<ReaderEvent*>(event)->reader);
         break;
       case kData: {
-        auto* e = static_cast<TextEvent*>(event);
-        if (handlers_.data) handlers_.data(e->reader, e->text);
+        auto* e = static_cast<DataEvent*>(event);
+        std::u16string text;
+        {
+          std::lock_guard guard(lock_);
+          e->text->taken = true;
+          text = std::move(e->text->text);
+        }
+        if (handlers_.data) handlers_.data(e->reader, text);
         break;
       }
       case kError: {

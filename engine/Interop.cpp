@@ -6,19 +6,21 @@ namespace stanzer {
 
 std::u16string Attribute(IXMLElement* element, std::u16string_view name) {
   auto attributes = ReadRef(element, &IXMLElement::get_Attributes);
-  BStr key(name), value;
+  const kapi::InBStr key(name);
+  BStr value;
   Check(attributes->get_ValuesByName(key.Get(), value.Out()));
   return value.Str();
 }
 
 void SetAttribute(IXMLElement* element, std::u16string_view name, std::u16string_view value) {
   auto attributes = ReadRef(element, &IXMLElement::get_Attributes);
-  BStr key(name), text(value);
+  const kapi::InBStr key(name), text(value);
   Check(attributes->put_ValuesByName(key.Get(), text.Get()));
 }
 
 std::u16string ChildText(IXMLElement* element, std::u16string_view name) {
-  BStr key(name), value;
+  const kapi::InBStr key(name);
+  BStr value;
   Check(element->GetChildText(key.Get(), value.Out()));
   return value.Str();
 }
@@ -27,7 +29,7 @@ ComPtr<IXMLElementList> Children(IXMLElement* element) { return ReadRef(element,
 
 ComPtr<IXMLElement> FirstChild(IXMLElement* element, std::u16string_view name) {
   auto children = Children(element);
-  BStr key(name);
+  const kapi::InBStr key(name);
   ComPtr<IXMLElement> child;
   Check(children->get_ItemsByName(key.Get(), child.Out()));
   return child;
@@ -35,7 +37,7 @@ ComPtr<IXMLElement> FirstChild(IXMLElement* element, std::u16string_view name) {
 
 ComPtr<IXMLElement> AddChild(IXMLElement* element, std::u16string_view name, std::u16string_view text) {
   auto children = Children(element);
-  BStr key(name), value(text);
+  const kapi::InBStr key(name), value(text);
   ComPtr<IXMLElement> child;
   Check(children->AddEx(key.Get(), value.Get(), child.Out()));
   return child;

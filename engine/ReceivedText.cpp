@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kapi/FindUnit.h"
 #include "kapi/Utf.h"
 
 namespace stanzer {
@@ -29,6 +30,13 @@ std::size_t IncompleteTail(std::string_view text) {
 }  // namespace
 
 std::u16string ReceivedTextDecoder::Decode(std::string_view bytes) {
+  if (pending_.empty()) {
+    // The usual case: the last read ended on a whole character, so this one is decoded where it lies.
+    const std::size_t keep = IncompleteTail(bytes);
+    auto text = kapi::Utf8ToUtf16(bytes.substr(0, bytes.size() - keep));
+    pending_.assign(bytes.substr(bytes.size() - keep));
+    return text;
+  }
   pending_.append(bytes);
   const std::size_t keep = IncompleteTail(pending_);
   std::u16string text = kapi::Utf8ToUtf16(std::string_view(pending_).substr(0, pending_.size() - keep));
@@ -36,18 +44,42 @@ std::u16string ReceivedTextDecoder::Decode(std::string_view bytes) {
   return text;
 }
 
+namespace {
+
+constexpr std::u16string_view kErrorName = u"<stream:error";
+
+// Whether text starts with an opening of the error element: its name, then '>', "/>" or a space.
+bool ErrorOpens(std::u16string_view text) {
+  if (text.size() <= kErrorName.size() || !text.starts_with(kErrorName)) return false;
+  const auto next = text.substr(kErrorName.size());
+  return next[0] == u'>' || next[0] == u' ' || next.starts_with(u"/>");
+}
+
+bool IsOpenAngle(char16_t c) { return c == u'<'; }
+
+}  // namespace
+
 std::size_t StreamErrorWatch::Find(std::u16string_view text) {
-  static constexpr std::u16string_view kOpenings[] = {u"<stream:error>", u"<stream:error/>", u"<stream:error "};
-  std::u16string window = tail_;
-  window.append(text);
-  auto first = std::u16string::npos;
-  for (auto opening : kOpenings) first = std::min(first, window.find(opening));
-  const auto tailSize = tail_.size();
   // Enough of the end to complete an opening that the next read finishes.
   constexpr std::size_t kKeep = 15;
-  tail_ = window.size() > kKeep ? window.substr(window.size() - kKeep) : window;
-  if (first == std::u16string::npos) return std::u16string_view::npos;
-  return first > tailSize ? first - tailSize : 0;
+  // An opening begun in the earlier read: only the seam needs looking at, not all the text.
+  char16_t buffer[2 * kKeep];
+  const std::size_t head = std::min(text.size(), kKeep);
+  std::copy(tail_.begin(), tail_.end(), buffer);
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(head), buffer + tail_.size());
+  const std::u16string_view seam(buffer, tail_.size() + head);
+  bool begunEarlier = false;
+  for (std::size_t at = 0; at < tail_.size() && !begunEarlier; ++at)
+    begunEarlier = seam[at] == u'<' && ErrorOpens(seam.substr(at));
+  if (text.size() >= kKeep)
+    tail_.assign(text.substr(text.size() - kKeep));
+  else
+    tail_.assign(seam.substr(seam.size() > kKeep ? seam.size() - kKeep : 0));
+  if (begunEarlier) return 0;
+  for (auto at = kapi::FindUnit(text, 0, IsOpenAngle); at != std::u16string_view::npos;
+       at = kapi::FindUnit(text, at + 1, IsOpenAngle))
+    if (ErrorOpens(text.substr(at))) return at;
+  return std::u16string_view::npos;
 }
 
 }  // namespace stanzer

@@ -2,6 +2,8 @@
 // module may free what another allocated. A null BSTR is the empty string.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +63,37 @@ class BStr {
   friend bool operator==(const BStr& a, std::u16string_view b) { return a.View() == b; }
 
  private:
+  BSTR s_ = nullptr;
+};
+
+// A BSTR for an in-parameter. A short text (an element or attribute name, looked up many times
+// per stanza) is laid out on the stack as the allocator lays it out, length first and a closing
+// zero, so passing it allocates nothing; a longer one is allocated. Callees only borrow an
+// in-parameter, so this one must not outlive the call it is passed to.
+class InBStr {
+ public:
+  explicit InBStr(std::u16string_view s) {
+    if (s.size() > kInline) {
+      heap_ = BStr(s);
+      s_ = heap_.Get();
+      return;
+    }
+    const auto bytes = static_cast<std::uint32_t>(s.size() * sizeof(OLECHAR));
+    std::memcpy(buffer_, &bytes, sizeof bytes);
+    auto* chars = reinterpret_cast<OLECHAR*>(buffer_ + sizeof bytes);
+    if (!s.empty()) std::memcpy(chars, s.data(), bytes);
+    chars[s.size()] = 0;
+    s_ = chars;
+  }
+  InBStr(const InBStr&) = delete;
+  InBStr& operator=(const InBStr&) = delete;
+
+  BSTR Get() const { return s_; }
+
+ private:
+  static constexpr std::size_t kInline = 31;
+  alignas(std::uint32_t) unsigned char buffer_[sizeof(std::uint32_t) + (kInline + 1) * sizeof(OLECHAR)];
+  BStr heap_;
   BSTR s_ = nullptr;
 };
 

@@ -62,6 +62,20 @@ TEST(BStr, NullIsEmptyAndLengthIsKept) {
   EXPECT_EQ(b.Utf8(), "x€𝄞");
 }
 
+// An in-parameter made without the allocator reads like one made with it, on either side of
+// the length kept on the stack.
+TEST(BStr, InParameterReadsLikeAnAllocatedOne) {
+  for (std::size_t length : {0, 1, 30, 31, 32, 200}) {
+    std::u16string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char16_t>(u'a' + i % 26);
+    const kapi::InBStr in(text);
+    ASSERT_NE(in.Get(), nullptr) << length;
+    EXPECT_EQ(SysStringLen(in.Get()), length);
+    EXPECT_EQ(kapi::View(in.Get()), text);
+    EXPECT_EQ(in.Get()[length], 0) << length;
+  }
+}
+
 TEST(Utf, RoundTripsAndReplacesIllFormedInput) {
   struct Case {
     std::string in;
@@ -74,6 +88,54 @@ TEST(Utf, RoundTripsAndReplacesIllFormedInput) {
   };
   for (const auto& c : cases) EXPECT_EQ(kapi::Utf8ToUtf16(c.in), c.out) << c.in;
   EXPECT_EQ(kapi::Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // lone surrogate
+}
+
+// Runs of ASCII are converted a block at a time: a character of another kind, well-formed or
+// not, must come out the same at every offset from a block's start, also last in the text.
+TEST(Utf, CharactersBetweenAsciiRunsAtEveryOffset) {
+  struct Piece {
+    std::string utf8;
+    std::u16string utf16;
+  } pieces[] = {
+      {"\xC3\xA9", u"é"},
+      {"\xE2\x82\xAC", u"€"},
+      {"\xF0\x9F\x98\x80", u"😀"},
+      {"\xFF", u"\uFFFD"},
+      {"\xE2\x82", u"\uFFFD"},
+      {"\x80", u"\uFFFD"},
+      {std::string("\0", 1), std::u16string(1, u'\0')},
+  };
+  for (const auto& piece : pieces) {
+    for (std::size_t before = 0; before <= 20; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 17}) {
+        const std::string utf8 = std::string(before, 'a') + piece.utf8 + std::string(after, 'z');
+        const std::u16string utf16 = std::u16string(before, u'a') + piece.utf16 + std::u16string(after, u'z');
+        EXPECT_EQ(kapi::Utf8ToUtf16(utf8), utf16) << before << "+" << after << " " << piece.utf8;
+        if (piece.utf16 != u"\uFFFD") {
+          EXPECT_EQ(kapi::Utf16ToUtf8(utf16), utf8) << before << "+" << after;
+        }
+      }
+    }
+  }
+  // Units that cannot be written as they are: a lone surrogate of either kind, a pair split by
+  // the end of the text.
+  for (std::size_t before = 0; before <= 20; ++before) {
+    const std::u16string head(before, u'a');
+    const std::string utf8Head(before, 'a');
+    EXPECT_EQ(kapi::Utf16ToUtf8(head + u'\xDC00' + u"tail of text"), utf8Head + "\xEF\xBF\xBDtail of text");
+    EXPECT_EQ(kapi::Utf16ToUtf8(head + u'\xD83D'), utf8Head + "\xEF\xBF\xBD");
+  }
+}
+
+TEST(Utf, LongTextOfWideCharactersKeepsEveryCharacter) {
+  std::string utf8;
+  std::u16string utf16;
+  for (int i = 0; i < 500; ++i) {
+    utf8 += "\xD0\xAF\xF0\x9D\x84\x9Ex";  // Я, a surrogate pair, x
+    utf16 += u"Я𝄞x";
+  }
+  EXPECT_EQ(kapi::Utf8ToUtf16(utf8), utf16);
+  EXPECT_EQ(kapi::Utf16ToUtf8(utf16), utf8);
 }
 
 TEST(Object, QueryInterfaceWalksBasesAndCountsReferences) {

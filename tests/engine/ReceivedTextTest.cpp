@@ -59,6 +59,27 @@ TEST(StreamErrorWatch, FindsWhereTheErrorStarts) {
   EXPECT_EQ(split.Find(u"ror><x/></stream:error>"), 0u);
 }
 
+// Wherever the reads are cut, the error is reported once its opening is complete, at its place
+// in the read that completes it; look-alikes before it are passed over.
+TEST(StreamErrorWatch, ReportsThePlaceForEveryCutBetweenTwoReads) {
+  for (const std::u16string prefix : {u"", u"<m/>", u"<stream:errors/><stream:erro x='<'/><b>t</b>"}) {
+    const std::u16string text = prefix + u"<stream:error><conflict/></stream:error>";
+    const std::size_t errorAt = prefix.size();
+    const std::size_t complete = errorAt + std::u16string_view(u"<stream:error>").size();
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      stanzer::StreamErrorWatch watch;
+      const auto first = watch.Find(std::u16string_view(text).substr(0, cut));
+      const auto second = watch.Find(std::u16string_view(text).substr(cut));
+      if (cut >= complete) {
+        EXPECT_EQ(first, errorAt) << U8(prefix) << " cut at " << cut;
+      } else {
+        EXPECT_EQ(first, std::u16string_view::npos) << U8(prefix) << " cut at " << cut;
+        EXPECT_EQ(second, cut <= errorAt ? errorAt - cut : 0u) << U8(prefix) << " cut at " << cut;
+      }
+    }
+  }
+}
+
 TEST(MaskSecrets, HidesPasswordDigestAndSaslContentsOnly) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"<query><username>u</username><password>s3cret</password><resource>r</resource></query>",
