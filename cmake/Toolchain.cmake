@@ -1,0 +1,25 @@
+# Build-speed choices that do not change what is built: a faster linker when one is installed,
+# and debug info kept out of the objects the linker reads.
+
+# mold (else lld) links a test binary with debug info several times faster than the GNU linker.
+# Only used when installed, so a machine without either still builds. The old-style RPATH tag
+# (the GNU linker's default here) is kept, so libraries are found exactly as before.
+option(KESTRUM_FAST_LINKER "Link with mold or lld when one is installed" ON)
+if(KESTRUM_FAST_LINKER)
+  include(CheckLinkerFlag)
+  foreach(linker mold lld)
+    check_linker_flag(CXX "-fuse-ld=${linker}" KESTRUM_LINKER_${linker})
+    if(KESTRUM_LINKER_${linker})
+      add_link_options(-fuse-ld=${linker} LINKER:--disable-new-dtags)
+      break()
+    endif()
+  endforeach()
+endif()
+
+# Split DWARF: the debug info of each object goes into a .dwo beside it, which debuggers read
+# from the build tree and the linker never copies. Installed binaries carry no debug info.
+option(KESTRUM_SPLIT_DWARF "Keep debug info in .dwo files beside the objects" ON)
+if(KESTRUM_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$"
+   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-gsplit-dwarf)
+endif()
