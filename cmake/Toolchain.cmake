@@ -1,13 +1,14 @@
 # Build-speed choices that do not change what is built: a faster linker when one is installed,
 # and debug info kept out of the objects the linker reads.
 
-# mold (else lld) links a test binary with debug info several times faster than the GNU linker.
-# Only used when installed, so a machine without either still builds. The old-style RPATH tag
-# (the GNU linker's default here) is kept, so libraries are found exactly as before.
-option(KESTRUM_FAST_LINKER "Link with mold or lld when one is installed" ON)
+# lld (else mold) links a test binary with debug info in about a third of the GNU linker's CPU
+# time; lld took a little less CPU than mold. Only used when installed, so a machine without
+# either still builds. The old-style RPATH tag (the GNU linker's default here) is kept, so
+# libraries are found exactly as before.
+option(KESTRUM_FAST_LINKER "Link with lld or mold when one is installed" ON)
 if(KESTRUM_FAST_LINKER)
   include(CheckLinkerFlag)
-  foreach(linker mold lld)
+  foreach(linker lld mold)
     check_linker_flag(CXX "-fuse-ld=${linker}" KESTRUM_LINKER_${linker})
     if(KESTRUM_LINKER_${linker})
       add_link_options(-fuse-ld=${linker} LINKER:--disable-new-dtags)
