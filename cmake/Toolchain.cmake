@@ -1,5 +1,4 @@
-# Build-speed choices that do not change what is built: a faster linker when one is installed,
-# and debug info kept out of the objects the linker reads.
+# A build-speed choice that does not change what is built: a faster linker when one is installed.
 
 # lld (else mold) links a test binary with debug info in about a third of the GNU linker's CPU
 # time; lld took a little less CPU than mold. Only used when installed, so a machine without
@@ -15,12 +14,4 @@ if(KESTRUM_FAST_LINKER)
       break()
     endif()
   endforeach()
-endif()
-
-# Split DWARF: the debug info of each object goes into a .dwo beside it, which debuggers read
-# from the build tree and the linker never copies. Installed binaries carry no debug info.
-option(KESTRUM_SPLIT_DWARF "Keep debug info in .dwo files beside the objects" ON)
-if(KESTRUM_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$"
-   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_compile_options(-gsplit-dwarf)
 endif()
