@@ -120,6 +120,11 @@ void TStanzer::Reset() {
   stepTimer_.stop();
   keepAlive_.Stop();
   modernLogin_->Abandon();
+  // A step or login method still running when the connection ends never reports, so it would
+  // keep its callback alive: this connection holds the steps and the methods, a running step
+  // holds the connection and a running method the login step.
+  for (const auto& step : connectSteps_) static_cast<void>(step->put_Callback(nullptr));
+  for (const auto& method : authMethods_) static_cast<void>(method->put_Callback(nullptr));
 }
 
 std::u16string TStanzer::NextPacketID() {

@@ -2,7 +2,8 @@
 # Installs the Debian packages listed in tools/deps/debian-packages.txt that are missing.
 # Idempotent: runs apt only when something is missing. Installing a Jabber server package
 # starts its system service; the project only runs throwaway instances, so a service this
-# install started is stopped and disabled again at once.
+# install started is stopped and disabled again at once. Recommended packages are left out: the
+# list names everything the build and the tests use.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/deps/debian-packages.txt")
@@ -16,7 +17,7 @@ sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo_cmd apt-get update -qq
-$sudo_cmd apt-get install -y -qq "${missing[@]}"
+$sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 
 for service in ejabberd prosody; do
   [[ " ${missing[*]} " == *" $service "* ]] || continue

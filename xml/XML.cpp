@@ -23,7 +23,12 @@ IUnknown* IdentityOf(IUnknown* object) {
 
 // Destroying a deep tree would otherwise recurse once per level. The outermost element being
 // destroyed on this thread releases the child lists of the inner ones in a loop instead.
-thread_local std::vector<kapi::ComPtr<TXMLElementList>>* t_listsToRelease = nullptr;
+// The library is loaded with dlopen, so its thread-locals would otherwise live in dynamic TLS,
+// allocated per thread on first use. Initial-exec puts them in the spare static TLS the loader
+// keeps for such libraries: no allocation, no __tls_get_addr on each use, and no dynamic TLS
+// block for clang 14's leak checker to misread (it can take one for an old glibc layout, read a
+// bogus range from it and crash in its tracer).
+[[gnu::tls_model("initial-exec")]] thread_local std::vector<kapi::ComPtr<TXMLElementList>>* t_listsToRelease = nullptr;
 
 }  // namespace
 
@@ -134,12 +139,12 @@ class TXMLWriter {
     frame.element->onSerialisationPath_ = false;
   }
 
-  static thread_local TXMLWriter* t_current;
+  [[gnu::tls_model("initial-exec")]] static thread_local TXMLWriter* t_current;
   bool formatted_;
   int depth_ = 0;
 };
 
-thread_local TXMLWriter* TXMLWriter::t_current = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local TXMLWriter* TXMLWriter::t_current = nullptr;
 
 // --- TXMLNode -------------------------------------------------------------------------------
 

@@ -1,3 +1,7 @@
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "EngineEnvironment.h"
 
 namespace enginetest {
@@ -10,12 +14,13 @@ class RosterFlow : public ScriptedConnection {
  protected:
   void SetUp() override {
     ScriptedConnection::SetUp();
-    ComPtr<IJCConnectStep> services, roster;
-    kapi::Check(client->GetServicesConnectStep(services.Out()));
+    ComPtr<IJCConnectStep> roster;
+    kapi::Check(client->GetServicesConnectStep(services_.Out()));
     kapi::Check(client->GetRosterConnectStep(roster.Out()));
-    kapi::Check(client->RegisterConnectStep(services.Get()));
+    kapi::Check(client->RegisterConnectStep(services_.Get()));
     kapi::Check(client->RegisterConnectStep(roster.Get()));
   }
+  IJCConnectStep* Services() const { return services_.Get(); }
   ComPtr<IJabberRoster> Roster() {
     ComPtr<IJabberRoster> roster;
     kapi::Check(client->get_Roster(roster.Out()));
@@ -42,6 +47,9 @@ class RosterFlow : public ScriptedConnection {
         "<item jid='a@b' name='A' subscription='both'><group>Friends</group></item>"
         "<item jid='c@d' subscription='to'/></query></iq>");
   }
+
+ private:
+  ComPtr<IJCConnectStep> services_;
 };
 
 TEST_F(RosterFlow, LoginRunsStepsInOrderAndFillsTheRoster) {
@@ -175,6 +183,50 @@ TEST_F(RosterFlow, FailedAuthenticationStopsTheProcedure) {
                                             "StepStatus Kestrum.Jabber.Auth 1", "InfoQuery "));
   // Neither the services nor the roster are asked for.
   EXPECT_TRUE(TakeSent().empty());
+}
+
+// The connection holds its steps and login methods; a running step holds the connection as its
+// callback, a running method the login step. Whatever still waits for an answer when the
+// connection ends must let go of its callback, or none of them is ever freed.
+TEST_F(RosterFlow, WhatWaitsWhenTheConnectionEndsLetsGoOfItsCallback) {
+  const auto methodCallbacks = [&] {
+    std::int32_t count = 0;
+    kapi::Check(client->get_AuthMethodCount(&count));
+    int held = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      ComPtr<IJCAuthMethod> method;
+      kapi::Check(client->get_AuthMethods(i, method.Out()));
+      ComPtr<IJCAuthMethodCallback> callback;
+      kapi::Check(method->get_Callback(callback.Out()));
+      if (callback) ++held;
+    }
+    return held;
+  };
+  const auto stepHoldsCallback = [&] {
+    ComPtr<IJCConnectStepCallback> callback;
+    kapi::Check(Services()->get_Callback(callback.Out()));
+    return static_cast<bool>(callback);
+  };
+  const std::vector<std::pair<const char*, std::function<HRESULT()>>> ends{
+      {"ForceDisconnect", [&] { return client->ForceDisconnect(); }},
+      {"Disconnect", [&] { return client->Disconnect(); }},
+  };
+  for (const auto& [name, end] : ends) {
+    // A login method waits for the fields.
+    kapi::Check(client->DoConnectProcedure());
+    ASSERT_EQ(methodCallbacks(), 1) << name;
+    kapi::Check(end());
+    EXPECT_EQ(methodCallbacks(), 0) << name;
+
+    // The services step waits for its answer.
+    kapi::Check(client->DoConnectProcedure());
+    Receive("<iq type='result' id='0'><query xmlns='jabber:iq:auth'><username/><digest/><resource/></query></iq>");
+    Receive("<iq type='result' id='1'/>");
+    ASSERT_TRUE(stepHoldsCallback()) << name;
+    kapi::Check(end());
+    EXPECT_FALSE(stepHoldsCallback()) << name;
+    TakeSent();
+  }
 }
 
 }  // namespace
