@@ -58,3 +58,18 @@ SUBSCRIPTION_ACCEPT = "Accept"
 # "Move Contact To Group", from the contact menu's "Move to Group" submenu, last entry "New Group...".
 MOVE_WINDOW = "Move Contact To Group"
 OK = "OK"
+
+# The chat window ("Chat with <name>") and the compose window ("Message to <name>").
+CHAT_WINDOW = "Chat with {name}"
+COMPOSE_WINDOW = "Message to {name}"
+CONVERSATION = "Conversation"
+MESSAGE_TEXT = "Message text"
+CHAT_STATUS = "Chat status"
+COMPOSING = "{name} is typing a message..."
+BOLD = "Bold"
+SEND = "Send"
+RECIPIENTS = "Recipients"
+ADD_RECIPIENTS = "Add Recipients..."
+# The contact picker: one checkable entry "<name> <<jid>>" per contact.
+CONTACT_PICKER = "Contact Picker"
+PICKER_OK = "Ok"

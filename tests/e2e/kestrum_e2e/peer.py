@@ -23,6 +23,7 @@ class Received:
         self.type = stanza["type"]
         self.sender = stanza["from"].full
         self.bare = stanza["from"].bare
+        self.id = stanza["id"]
         self.xml = str(stanza)
         if self.kind == "message":
             self.body = stanza["body"]

@@ -100,14 +100,14 @@ def _right_click(node):
                                         pyatspi.MOUSE_B3C)
 
 
-def _history(program, jid):
-    """The event store's records of jid, oldest first: (type, direction, text)."""
+def _history(program, jid=None):
+    """The event store's records (of jid, or all), oldest first: (type, direction, text)."""
     path = os.path.join(program.data_dir, "Events.DB")
     if not os.path.exists(path):
         return []
     with sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=5) as db:
-        return db.execute("SELECT TypeID, Direction, Text FROM HistoryEx WHERE JID=? ORDER BY rowid",
-                          (jid,)).fetchall()
+        query = "SELECT TypeID, Direction, Text FROM HistoryEx" + (" WHERE JID=?" if jid else "") + " ORDER BY rowid"
+        return db.execute(query, (jid,) if jid else ()).fetchall()
 
 
 def message_from_contact_is_queued_recorded_and_read(ctx):
@@ -246,6 +246,7 @@ def idle_time_sends_away_then_extended_away_and_input_brings_back(ctx):
     pyatspi.Registry.generateMouseEvent(extents.x + 40, extents.y + 40, pyatspi.MOUSE_ABS)
     back = ui.wait_for(lambda: _presences_from(peer, demo, mark), 15, "the presence after the input")
     assert not back[0].show, back
+    print("presences of the program at the contact:", away, xa, back[0], sep="\n  ")
     assert all(p.priority is None for p in _presences_from(peer, demo)), "no priority is set"
     ctx.screenshot()
 
