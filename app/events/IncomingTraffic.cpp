@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "events/ContactJID.h"
 #include "events/KestrumEvents.h"
+#include "events/MessageError.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "tlb/XML.h"
@@ -57,6 +58,11 @@ void IncomingTraffic::Message(IJabberMessage* message) {
   auto from = kapi::ReadRef(static_cast<IJabberPacket*>(message), &IJabberPacket::get_FromJID);
   const QString sender = FullJID(from.Get());
   if (IsIgnored(*env_->settings, sender)) return;
+  // A message of ours that came back is no new message: its chat says it was not delivered.
+  if (IsErrorMessage(message)) {
+    if (env_->messageWindows) env_->messageWindows->ShowNotDelivered(message);
+    return;
+  }
   RosterExchange(message, sender);
   if (GroupChatInvitationOpened(message)) return;
   JabberMessageType type = kapi::ReadValue(message, &IJabberMessage::get_MessageType);
@@ -66,7 +72,7 @@ void IncomingTraffic::Message(IJabberMessage* message) {
     kapi::Check(message->put_MessageType(type));
   }
   const bool asksEvents = !kapi::Read(message, &IJabberMessage::get_EventsID).empty();
-  if ((type == mtChat || asksEvents) && OpenChatWindowTook(message, sender)) return;
+  if ((type == mtChat || asksEvents) && OpenChatWindowTook(message)) return;
   if (kapi::Read(message, &IJabberMessage::get_Body).empty()) return;
   const bool fromServer = IsServer(sender);
   if (!fromServer && !OnRoster(sender)) lists_.AddNotInList(BareJID(sender));
@@ -91,6 +97,10 @@ void IncomingTraffic::QueueMessageEvent(IJabberMessage* message) {
   if (type == mtNormal && env_->windows) env_->windows->UpdateWaitingIndications();
   if ((type == mtChat && env_->settings->popupChat) || (type == mtNormal && env_->settings->popupMsg))
     queue_.Open(event.Get());
+}
+
+bool IncomingTraffic::OpenChatWindowTook(IJabberMessage* message) const {
+  return env_->messageWindows && env_->messageWindows->ShowInOpenChat(message);
 }
 
 kapi::ComPtr<IJabberMessage> IncomingTraffic::NewMessage(IJID* from, const QString& body) const {

@@ -54,8 +54,7 @@ class IncomingTraffic final : public StanzaObserver, public SubscriptionAnswers 
   void AddConfirmed(const std::vector<RosterSuggestion>& confirmed);
   // Group chat comes later: invitations open nothing and room messages are not taken here.
   bool GroupChatInvitationOpened(IJabberMessage*) { return false; }
-  // Chat windows come later: no open chat window takes a message yet.
-  bool OpenChatWindowTook(IJabberMessage*, const QString&) { return false; }
+  bool OpenChatWindowTook(IJabberMessage* message) const;
   void QueueMessageEvent(IJabberMessage* message);
   void QueueNotice(const QString& typeId, IJID* from, IJabberMessage* message);
   kapi::ComPtr<IJabberMessage> NewMessage(IJID* from, const QString& body) const;

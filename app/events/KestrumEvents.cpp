@@ -33,21 +33,26 @@ void TMsgEvent::Open() {
   BringProgramToFront(*env_);
 }
 
-// The compose window comes with the messaging windows; until then starting a message opens
-// nothing.
-void TMsgEvent::Send() {}
+void TMsgEvent::Send() {
+  if (env_->messageWindows) env_->messageWindows->StartMessage(SenderText());
+}
 
 void TMsgEvent::WriteHistory() { WriteRecord(ItemBareJID(), ItemName(), Body()); }
 
-// No chat window exists yet: a chat request is read like a message.
+// Without chat windows (a program built without them) a chat request is read like a message.
 void TChatMsgEvent::Open() {
+  if (env_->messageWindows) {
+    env_->messageWindows->OpenChat(this, Message(), RosterItem());
+    return;
+  }
   if (!env_->windows) return;
   env_->windows->OpenReadWindow(this, Message(), RosterItem(), false);
   BringProgramToFront(*env_);
 }
 
-// The chat window comes with the messaging windows; until then starting a chat opens nothing.
-void TChatMsgEvent::Send() {}
+void TChatMsgEvent::Send() {
+  if (env_->messageWindows) env_->messageWindows->StartChat(SenderText());
+}
 
 void TChatMsgEvent::WriteHistory() {
   WriteRecord(ItemBareJID(), ItemName(), LocalizedFormat(QStringLiteral("SIncomingChatRequest"), {ItemName()}));

@@ -5,7 +5,9 @@
 #include <QPointer>
 
 #include "Kestrum_TLB.h"
+#include "kapi/ComPtr.h"
 #include "main/MainPorts.h"
+#include "ports/MessagePorts.h"
 #include "ports/ProgramPorts.h"
 
 class QWidget;
@@ -34,6 +36,32 @@ class ContactListsRelay final : public ContactListsPort {
   void AddNotInList(const QString& jid) override {
     if (target) target->AddNotInList(jid);
   }
+};
+
+// Stand-in for the sending side: the message as the engine builds it (body, formatted part,
+// a request for typing notices), never encrypted.
+class PlainMessageSending final : public MessageSendPort {
+ public:
+  PlainMessageSending(IKAPIServices* services, IStanzer* engine) : services_(services), engine_(engine) {}
+  SendOutcome Send(const OutgoingMessage& message) override;
+  SendOutcome SendComposingNotice(const QString& to, const QString& eventsId, bool composing) override;
+
+ private:
+  kapi::ComPtr<IJabberMessage> NewMessage(const QString& to) const;
+  SendOutcome Hand(IJabberMessage* message) const;
+
+  IKAPIServices* services_;
+  IStanzer* engine_;
+};
+
+// Stand-in for the choice of an encryptor: none is registered, and nothing goes in the clear
+// after a refusal.
+class NoEncryption final : public EncryptionPort {
+ public:
+  kapi::ComPtr<IKAPIEncryptor> DefaultEncryptor() override { return nullptr; }
+  void Pick(QWidget* parent, const QString& jid, IKAPIEncryptor* current,
+            std::function<void(kapi::ComPtr<IKAPIEncryptor>)> chosen) override;
+  void AskSendInsecure(QWidget*, std::function<void(bool sendInTheClear)> answer) override { answer(false); }
 };
 
 }  // namespace kestrum

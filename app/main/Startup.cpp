@@ -55,6 +55,7 @@
 #include "main/TXMLConsoleForm.h"
 #include "main/TextLog.h"
 #include "main/TrayBlinker.h"
+#include "messaging/MessageWindows.h"
 #include "notify/SoundTimer.h"
 #include "notify/TNotifyWindow.h"
 #include "plugins/InstanceCreators.h"
@@ -159,6 +160,9 @@ struct Program {
   std::unique_ptr<IncomingTraffic> traffic;
   // Gone before the queue: a window closing completes its event.
   std::unique_ptr<EventWindows> eventWindows;
+  std::unique_ptr<PlainMessageSending> sending;
+  NoEncryption encryption;
+  std::unique_ptr<MessageWindows> messageWindows;
   std::unique_ptr<TrayBlinker> blinker;
   std::unique_ptr<IdleSource> idle;
   std::unique_ptr<StatusController> status;
@@ -178,6 +182,8 @@ struct Program {
   // The services object outlives everything here: it lets go of what it was handed first.
   ~Program() {
     if (eventWindows) eventWindows->CloseAll();
+    if (messageWindows) messageWindows->CloseAll();
+    if (eventEnvironment) eventEnvironment->messageWindows = nullptr;
     contactLists.target = nullptr;
     if (!services) return;
     services->OnQueueEvent = nullptr;
@@ -210,6 +216,46 @@ void RegisterBuiltInEventTypes(Program& p) {
     kapi::Check(p.services->RegisterEventType(id.Get(), name.Get(), static_cast<std::uint32_t>(icon < 0 ? 0 : icon),
                                               type.Sendable ? VARIANT_FALSE : VARIANT_TRUE));
   }
+}
+
+// The compose and chat windows, with what they need from the program made later reached
+// through it when they are used.
+void CreateMessageWindows(Program& p, const IconLookup& iconOf) {
+  p.sending = std::make_unique<PlainMessageSending>(p.services.Get(), p.engine.Get());
+  MessageWindows::Services services;
+  services.ports.services = p.services.Get();
+  services.ports.engine = p.engine.Get();
+  services.ports.settings = p.settings.get();
+  services.ports.timers = &p.timers;
+  services.ports.sender = p.sending.get();
+  services.ports.encryption = &p.encryption;
+  services.ports.nickname = [&p] { return p.controller ? p.controller->AccountName() : QString(); };
+  services.ports.playSound = [&p](const QString& id) { p.sounds->Play(id); };
+  services.geometry = &p.geometry;
+  services.icons = &p.icons;
+  services.icon = iconOf;
+  services.openWaitingChats = [&p](const QString& jid) {
+    while (auto event = p.eventQueue->FirstFrom(jid, QStringLiteral("Kestrum.ChatMsg")))
+      p.eventQueue->Open(event.Get());
+  };
+  services.pickContacts = [&p](QWidget* parent, std::function<void(std::vector<Recipient>)> chosen) {
+    if (!p.roster) return;
+    OpenContactPicker(
+        *p.roster, LocalizedText(QStringLiteral("SChooseRecipients")), false,
+        [chosen = std::move(chosen)](const TfrmContactPicker::Items& items) {
+          std::vector<Recipient> recipients;
+          for (const auto& item : items) {
+            auto jid = kapi::ReadRef(static_cast<IJabberObject*>(item.Get()), &IJabberObject::get_JID);
+            recipients.push_back(
+                {FullJID(jid.Get()), QString::fromStdU16String(kapi::Read(static_cast<IJabberObject*>(item.Get()),
+                                                                          &IJabberObject::get_Name))});
+          }
+          chosen(recipients);
+        },
+        parent);
+  };
+  p.messageWindows = std::make_unique<MessageWindows>(std::move(services));
+  p.eventEnvironment->messageWindows = p.messageWindows.get();
 }
 
 // The events: what they reach, their queue behind the tray and the services object, the
@@ -247,6 +293,7 @@ void CreateEvents(Program& p, const IconLookup& iconOf) {
   p.eventQueue->SetWindows(p.eventWindows.get());
   p.services->OnQueueEvent = [&p](IKAPIEvent* event) { p.eventQueue->Queue(event); };
   p.services->OnEventCompleted = [&p](IKAPIEvent* event) { p.eventQueue->Completed(event); };
+  CreateMessageWindows(p, iconOf);
 }
 
 void BindCommands(Program& p) {
@@ -307,7 +354,7 @@ void WireContactLists(Program& p) {
       p.services.Get(), p.engine,
       RosterListController::Parts{*p.contactList, *p.systemList, *p.settings, p.timers, p.icons, *p.presenceNotices,
                                   *p.rosterDialogs, *p.eventQueue, *p.status,
-                                  [&p](const QString& soundId) { p.sounds->Play(soundId); }});
+                                  [&p](const QString& soundId) { p.sounds->Play(soundId); }, p.messageWindows.get()});
   ConnectContactLists(*p.roster, *p.contactList, *p.systemList, p.icons);
   p.controller->AddObserver(p.roster.get());
   p.services->SetSelectedContactSource(p.roster.get());

@@ -259,10 +259,10 @@ void RosterListController::Presence(IJabberPresence* presence) {
   const QString bare = BareText(from.Get());
   const bool user = HasUserPart(from.Get());
   TContactListEx& contacts = parts_.contacts;
-  // "User is Available" / "User has gone offline" in an open chat window: no chat windows yet.
   if (type == presAvailable) {
     const JabberShowType show = kapi::ReadValue(presence, &IJabberPresence::get_ShowType);
     if (show == stNone) {
+      if (parts_.messageWindows) parts_.messageWindows->AddStatusLine(full, Text("SUserAvailable"));
       if (announce_ && user && !contacts.IsOnline(bare)) AnnounceOnline(full, bare);
       const auto item = FindItem(full);
       if (user || !item)
@@ -284,6 +284,7 @@ void RosterListController::Presence(IJabberPresence* presence) {
     if (contacts.IsOnline(bare)) AnnounceOffline(full, bare);
     contacts.SetContactImage(bare, Icon(QStringLiteral("Kestrum.Icon.Offline"), full));
     contacts.SetOnline(bare, false);
+    if (parts_.messageWindows) parts_.messageWindows->AddStatusLine(full, Text("SUserGoneOffline"));
     if (!user) parts_.system.SetContactImage(bare, Icon(QStringLiteral("Kestrum.Icon.ServiceOffline"), full));
   }
   if (kapi::ReadValue(presence, &IJabberPresence::get_ErrorCode) >= 1) {

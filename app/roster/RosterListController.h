@@ -17,6 +17,7 @@
 #include "Kestrum_TLB.h"
 #include "core/TimerFactory.h"
 #include "plugins/ProgramSinks.h"
+#include "ports/MessagePorts.h"
 #include "ports/ProgramPorts.h"
 #include "roster/RosterMenus.h"
 #include "roster/RosterPorts.h"
@@ -44,6 +45,8 @@ class RosterListController final : public QObject,
     EventQueueView& events;
     UserStatusPort& status;
     std::function<void(const QString& soundId)> playSound;
+    // The chat windows that show when a contact comes and goes; none without them.
+    MessageWindowsPort* messageWindows = nullptr;
   };
 
   static constexpr int kAnnounceDelayMs = 10000;

@@ -23,3 +23,20 @@ class HiveWindowGeometryStore final : public WindowGeometryStore {
 };
 
 }  // namespace kestrum
+
+namespace kestrum {
+
+// One window's placement under a name of the caller's choosing rather than the window's own,
+// so that windows of one kind keep a placement per contact.
+class NamedGeometryStore final : public WindowGeometryStore {
+ public:
+  NamedGeometryStore(WindowGeometryStore& store, QString name) : store_(store), name_(std::move(name)) {}
+  QByteArray Load(const QString&) const override { return store_.Load(name_); }
+  void Save(const QString&, const QByteArray& geometry) override { store_.Save(name_, geometry); }
+
+ private:
+  WindowGeometryStore& store_;
+  QString name_;
+};
+
+}  // namespace kestrum
