@@ -56,20 +56,9 @@ void EventWindows::UpdateWaitingIndications() {
   for (const Open& o : open_) o.controller->UpdateReadNext();
 }
 
-bool EventWindows::BringForward(const QString& typeId, const QString& jid) {
-  Prune();
-  for (const Open& o : open_) {
-    // A window on its way out (the read window that "Reply" closes) is not brought back.
-    if (o.controller->IsClosed()) continue;
-    if (o.controller->TypeID() == typeId && SameContact(o.controller->ContactJID(), jid)) {
-      o.window->show();
-      o.window->raise();
-      o.window->activateWindow();
-      return true;
-    }
-  }
-  return false;
-}
+// A send action opens a compose or chat window, which brings its own forward; a reading window
+// is never what it starts, so "Reply" beside another message from the same contact still writes.
+bool EventWindows::BringForward(const QString&, const QString&) { return false; }
 
 TEventToUnlistedForm* EventWindows::OpenUnlistedDialog(const QString& defaultEvent, QWidget* parent) {
   if (unlisted_) {

@@ -54,6 +54,8 @@ class MessageEntryTools : public QObject {
   // The scheme of the drop-down; none disables the button. It outlives the window or is unset.
   void SetEmoticonScheme(const TEmoticonScheme* scheme);
   void SetSecure(bool secure);
+  // After the translator set the design-time texts again.
+  void RefreshSecure() { SetSecure(secure_); }
   void SetSecureIcons(const QIcon& secure, const QIcon& insecure);
 
  signals:

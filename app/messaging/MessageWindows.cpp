@@ -75,8 +75,9 @@ MessageWindows::Chat MessageWindows::NewChat(const QString& jid, IKAPIEvent* eve
   QObject::connect(form, &TChatMsgForm::secureClicked, controller, &ChatController::PickEncryptor);
   QObject::connect(form, &TChatMsgForm::closed, controller, &ChatController::Closed);
   chats_.push_back({form, controller});
-  controller->Shown();
+  // Shown first, so that the translator's pass over the design-time texts comes before ours.
   form->show();
+  controller->Shown();
   if (event) controller->TakeEvent(event);
   if (message) controller->ShowIncoming(message, event != nullptr);
   if (services_.openWaitingChats) services_.openWaitingChats(controller->Contact().bareJid);
@@ -143,8 +144,8 @@ void MessageWindows::StartMessage(const QString& jid) {
     });
   });
   composes_.push_back({form, controller});
-  controller->Shown();
   form->show();
+  controller->Shown();
   form->BringToFront();
 }
 

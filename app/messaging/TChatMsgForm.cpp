@@ -58,7 +58,15 @@ void TChatMsgForm::SetEntryFont(const TFontSetting& base, const TFontSetting* ty
 TFontSetting TChatMsgForm::EntryEndFont() const { return tools_->EndFont(); }
 void TChatMsgForm::SetSecure(bool secure) { tools_->SetSecure(secure); }
 
+void TChatMsgForm::changeEvent(QEvent* event) {
+  TEventReadForm::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  tools_->RefreshSecure();
+  SetStatusText(status_);
+}
+
 void TChatMsgForm::SetStatusText(const QString& text) {
+  status_ = text;
   ui_->StatusBar->setText(text);
   ui_->StatusBar->setAccessibleDescription(text);
 }

@@ -55,8 +55,13 @@ class TChatMsgForm final : public TEventReadForm, public ChatWindowView {
   void entryEdited();
   void secureClicked();
 
+ protected:
+  // The translator puts back the design-time texts of the security button and the status bar.
+  void changeEvent(QEvent* event) override;
+
  private:
   std::unique_ptr<Ui::TChatMsgForm> ui_;
+  QString status_;
   MessageEntryTools* tools_;
   std::unique_ptr<ChatLog> log_;
 };

@@ -96,7 +96,15 @@ void TMsgSendForm::SetEntryFont(const TFontSetting& base, const TFontSetting* ty
 TFontSetting TMsgSendForm::EntryEndFont() const { return tools_->EndFont(); }
 void TMsgSendForm::SetSecure(bool secure) { tools_->SetSecure(secure); }
 
+void TMsgSendForm::changeEvent(QEvent* event) {
+  TEventReadForm::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  tools_->RefreshSecure();
+  SetStatusText(status_);
+}
+
 void TMsgSendForm::SetStatusText(const QString& text) {
+  status_ = text;
   ui_->StatusBar->setText(text);
   ui_->StatusBar->setAccessibleDescription(text);
 }

@@ -64,10 +64,15 @@ class TMsgSendForm final : public TEventReadForm, public ComposeWindowView {
   void secureClicked();
   void addRecipientsClicked();
 
+ protected:
+  // The translator puts back the design-time texts of the security button and the status bar.
+  void changeEvent(QEvent* event) override;
+
  private:
   QString RecipientsGroup() const;
 
   std::unique_ptr<Ui::TMsgSendForm> ui_;
+  QString status_;
   MessageEntryTools* tools_;
   TContactListEx* recipients_;
   QMenu* eventsMenu_;

@@ -113,8 +113,8 @@ TEST_F(EventWindowsTest, ReplyClosesTheWindowForGood) {
   ASSERT_EQ(eventWindows->OpenWindows().size(), 2);
   auto* alice = qobject_cast<TMsgReadForm*>(eventWindows->OpenWindows().front());
   ASSERT_TRUE(alice);
-  // Another open window of the same kind is what a send action brings forward.
-  EXPECT_TRUE(eventWindows->BringForward(QStringLiteral("Kestrum.Message"), QStringLiteral("bob@example.org")));
+  // A reading window is not what a send action starts: it never stands in for a compose window.
+  EXPECT_FALSE(eventWindows->BringForward(QStringLiteral("Kestrum.Message"), QStringLiteral("bob@example.org")));
   Child<QPushButton>(alice, "btnReply")->click();
   EXPECT_FALSE(alice->isVisible());
   EXPECT_FALSE(eventWindows->BringForward(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org")));

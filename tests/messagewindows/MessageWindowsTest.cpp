@@ -14,6 +14,8 @@
 
 #include "MessageWindowsFixture.h"
 #include "contacts/TContactListEx.h"
+#include "eventwindows/EventWindows.h"
+#include "eventwindows/TMsgReadForm.h"
 #include "messaging/ChatController.h"
 #include "messaging/ChatLog.h"
 #include "messaging/ComposeController.h"
@@ -262,6 +264,27 @@ TEST_F(MessageWindowsTest, TheSendActionsOfTheEventTypesOpenTheWindowsAndReplyRe
   EXPECT_EQ(messageWindows->OpenWindows().size(), 2) << "the second send brought the compose window forward";
 }
 
+TEST_F(MessageWindowsTest, ReplyInAReadWindowOpensAComposeWindowEvenBesideAnotherReadWindow) {
+  EventWindows readWindows(
+      EventWindows::Services{EventWindowPorts{*queue, &Services(), engine.Get(), *settings}, *traffic, nullptr, {}});
+  SharedEnvironment().windows = &readWindows;
+  queue->SetWindows(&readWindows);
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/desk"), QStringLiteral("one"));
+  Queue(QStringLiteral("Kestrum.Message"), QStringLiteral("alice@example.org/desk"), QStringLiteral("two"));
+  queue->OpenFirst();
+  queue->OpenFirst();
+  ASSERT_EQ(readWindows.OpenWindows().size(), 2);
+  auto* first = qobject_cast<TMsgReadForm*>(readWindows.OpenWindows().front());
+  ASSERT_TRUE(first);
+  Child<QAbstractButton>(first, "btnReply")->click();
+  TMsgSendForm* compose = messageWindows->ComposeWindow(QStringLiteral("alice@example.org"));
+  ASSERT_TRUE(compose);
+  EXPECT_EQ(compose->windowTitle(), QStringLiteral("Message to Alice"));
+  readWindows.CloseAll();
+  queue->SetWindows(&windows);
+  SharedEnvironment().windows = &windows;
+}
+
 TEST_F(MessageWindowsTest, PlainTextOnlyDisablesFormatting) {
   for (const bool plainOnly : {false, true}) {
     settings->sendPlainTextOnly = plainOnly;
@@ -348,6 +371,19 @@ TEST_F(MessageWindowsTest, TheSecurityButtonFollowsTheChosenEncryptor) {
   Child<QAbstractButton>(compose, "btnSend")->click();
   ASSERT_EQ(sender.sent.size(), 1u);
   EXPECT_TRUE(sender.sent[0].encryptor);
+}
+
+TEST_F(MessageWindowsTest, TranslatingTheWindowKeepsWhatItShowsNow) {
+  encryption.defaultEncryptor = MakeTestEncryptor();
+  messageWindows->StartChat(QStringLiteral("alice@example.org"));
+  TChatMsgForm* chat = messageWindows->ChatWindow(QStringLiteral("alice@example.org"));
+  ASSERT_TRUE(chat);
+  chat->SetStatusText(QStringLiteral("Alice is typing a message..."));
+  QEvent languageChange(QEvent::LanguageChange);
+  QApplication::sendEvent(chat, &languageChange);
+  EXPECT_EQ(Child<QToolButton>(chat, "btnSecure")->text(), QStringLiteral("Secure"));
+  EXPECT_EQ(Child<QLabel>(chat, "StatusBar")->text(), QStringLiteral("Alice is typing a message..."));
+  EXPECT_EQ(chat->windowTitle(), QStringLiteral("Chat with Alice"));
 }
 
 TEST_F(MessageWindowsTest, PicturesOfBothWindows) {

@@ -56,7 +56,7 @@ void RosterFixture::SetUp() {
   controller = std::make_unique<RosterListController>(
       &Services(), engine,
       RosterListController::Parts{*contacts, *system, *settings, timers, icons, notices, dialogs, events, status,
-                                  [this](const QString& id) { sounds << id; }});
+                                  [this](const QString& id) { sounds << id; }, &messageWindows});
   auto relay = kapi::Make<StanzaRelay>(*controller, sent);
   notifier = relay->Unknown();
   kapi::Check(engine->RegisterNotifier(notifier.Get()));

@@ -107,6 +107,18 @@ class FakeStatus final : public UserStatusPort {
   void ShowContactStatusMessage(const QString& jid) override { statusMessagesShown << jid; }
 };
 
+// Records the status lines the contact lists give the chat windows.
+class FakeMessageWindows final : public MessageWindowsPort {
+ public:
+  QStringList statusLines;  // "jid text"
+  void OpenChat(IKAPIEvent*, IJabberMessage*, IJabberRosterItem*) override {}
+  bool ShowInOpenChat(IJabberMessage*) override { return false; }
+  void StartChat(const QString&) override {}
+  void StartMessage(const QString&) override {}
+  void AddStatusLine(const QString& jid, const QString& text) override { statusLines << jid + u' ' + text; }
+  void ShowNotDelivered(IJabberMessage*) override {}
+};
+
 class RosterFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -141,6 +153,7 @@ class RosterFixture : public ::testing::Test {
   FakeDialogs dialogs;
   FakeEventQueue events;
   FakeStatus status;
+  FakeMessageWindows messageWindows;
   QStringList sounds;
   std::unique_ptr<RosterListController> controller;
 };

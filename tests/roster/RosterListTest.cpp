@@ -94,6 +94,14 @@ TEST_F(RosterLists, PresenceBurstBeforeTheGateOpensChangesIconsButAnnouncesNothi
   EXPECT_THAT(sounds, IsEmpty());
 }
 
+TEST_F(RosterLists, ComingAndGoingIsALineInTheContactsChat) {
+  Receive(QStringLiteral("<presence from='a@localhost/pc'/>"));
+  Receive(QStringLiteral("<presence from='a@localhost/pc'><show>away</show></presence>"));
+  Receive(QStringLiteral("<presence from='a@localhost/pc' type='unavailable'/>"));
+  EXPECT_EQ(messageWindows.statusLines, (QStringList{QStringLiteral("a@localhost/pc User is Available"),
+                                                     QStringLiteral("a@localhost/pc User has gone offline")}));
+}
+
 TEST_F(RosterLists, OnlineThenOfflineWithinFiveSecondsGivesTwoEntriesEachGreyedInTurn) {
   settings->popupWindowEvents << QStringLiteral("%Contacts Online%");
   AnnounceGateOpens();
