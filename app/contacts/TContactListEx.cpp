@@ -1,5 +1,6 @@
 #include "contacts/TContactListEx.h"
 
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QLineEdit>
 #include <QMimeData>
@@ -557,6 +558,14 @@ void TContactListEx::mousePressEvent(QMouseEvent* event) {
   if (node->kind == NodeKind::Group) ToggleGroup(node);
   // Last: the handler may rebuild the list under us.
   if (auto handler = node->onClick) handler(*this);
+}
+
+// The press already asked for the menu of a contact or group row; the context-menu event that
+// follows must not reach the window, whose own menu would open over the row's.
+void TContactListEx::contextMenuEvent(QContextMenuEvent* event) {
+  const TContactNodeData* node = NodeAt(indexAt(event->pos()));
+  const bool rowMenu = node != nullptr && (node->kind == NodeKind::Contact || node->kind == NodeKind::Group);
+  event->setAccepted(event->reason() == QContextMenuEvent::Mouse && rowMenu);
 }
 
 void TContactListEx::mouseDoubleClickEvent(QMouseEvent* event) {

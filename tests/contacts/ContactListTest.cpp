@@ -1,7 +1,10 @@
 // Shape of the contact list: twin groups, purging, remembered expansion, the offline header,
 // lookups, moves to the top, blinking, and what rows tell the accessibility tree.
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -413,6 +416,46 @@ TEST_F(ContactListTest, ClicksSelectToggleGroupsRunHandlersAndReportTheRow) {
   EXPECT_FALSE(remembered);
   QTest::mouseClick(list_.viewport(), Qt::LeftButton, {}, centre(list_.OfflineHeader()));
   EXPECT_TRUE(list_.isExpanded(list_.IndexOf(list_.OfflineHeader())));  // headers stay open
+}
+
+// The window behind the list has a menu of its own; it opens only where no row menu did.
+TEST_F(ContactListTest, RowMenusKeepTheWindowsContextMenuAway) {
+  QWidget window;
+  window.setContextMenuPolicy(Qt::CustomContextMenu);
+  list_.setParent(&window);
+  const auto unparent = qScopeGuard([this] { list_.setParent(nullptr); });
+  Add("Work", "ann@example.org", "Ann");
+  window.resize(300, 300);
+  list_.resize(300, 300);
+  window.show();
+  list_.doItemsLayout();
+  QSignalSpy windowMenu(&window, &QWidget::customContextMenuRequested);
+  const QPoint below(10, list_.viewport()->height() - 5);
+  ASSERT_EQ(list_.NodeAt(list_.indexAt(below)), nullptr);
+
+  struct Case {
+    const char* what;
+    QPoint at;
+    QContextMenuEvent::Reason reason;
+    bool windowMenu;
+  };
+  const Case cases[] = {
+      {"contact row", list_.visualRect(list_.IndexOf(list_.FindContact("ann@example.org"))).center(),
+       QContextMenuEvent::Mouse, false},
+      {"group row", list_.visualRect(list_.IndexOf(Group(false, "Work"))).center(), QContextMenuEvent::Mouse, false},
+      {"header row", list_.visualRect(list_.IndexOf(list_.OfflineHeader())).center(), QContextMenuEvent::Mouse, true},
+      {"empty space", below, QContextMenuEvent::Mouse, true},
+      // The keyboard opens no row menu: the window's own answers it.
+      {"keyboard on a row", list_.visualRect(list_.IndexOf(list_.FindContact("ann@example.org"))).center(),
+       QContextMenuEvent::Keyboard, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    windowMenu.clear();
+    QContextMenuEvent event(c.reason, c.at, list_.viewport()->mapToGlobal(c.at));
+    QApplication::sendEvent(list_.viewport(), &event);
+    EXPECT_EQ(windowMenu.count(), c.windowMenu ? 1 : 0);
+  }
 }
 
 }  // namespace kestrum::test

@@ -89,10 +89,14 @@ class Program:
     def data_dir(self):
         return os.path.join(self.env["XDG_DATA_HOME"], names.APP)
 
-    def add_profile(self, user, host, password, auto_connect=True):
-        """Sets up the account as the program saves it, with the password saved."""
+    def add_profile(self, user, host, password, auto_connect=True, settings=None):
+        """Sets up the account as the program saves it, with the password saved; settings gives
+        further values of Config.xml by element name ({"autoAwayTime": 1})."""
         tool = os.path.join(os.path.dirname(self.binary), "kestrum-demo-profile")
         args = [tool, f"{user}@{host}", user, host] + (["--auto-connect"] if auto_connect else [])
+        for key, value in (settings or {}).items():
+            text = ("true" if value else "false") if isinstance(value, bool) else str(value)
+            args += ["--set", f"{key}={text}"]
         subprocess.run(args, check=True, capture_output=True,
                        env=dict(os.environ, **self.env, KESTRUM_DEMO_PASSWORD=password))
 

@@ -38,3 +38,38 @@ XML_CONSOLE = "XML Console"
 CONTACT_LIST = "Contacts"
 DEMO_GROUP = "Demo contacts"
 DEMO_CONTACT = "Alice"
+
+# Notice entries: "<event type> from <sender>", "(n in queue)" added for more than one.
+NOTICE_FROM = "{kind} from {sender}"
+EVENT_MESSAGE = "Message"
+EVENT_SUBSCRIPTION = "Subscription Request"
+# A contact row's description: "Online" or "Offline", the status message after a colon, and this
+# while an event from the contact waits.
+ROW_EVENT_WAITING = ", event waiting"
+
+# The read window of a message and its text.
+READ_WINDOW = "Message from {name}"
+READ_TEXT = "Message"
+# The subscription request window.
+SUBSCRIPTION_WINDOW = "Subscription Request from {jid}"
+SUBSCRIPTION_ADD = "Add user to my contact list"
+SUBSCRIPTION_ACCEPT = "Accept"
+
+# "Move Contact To Group", from the contact menu's "Move to Group" submenu, last entry "New Group...".
+MOVE_WINDOW = "Move Contact To Group"
+OK = "OK"
+
+# The chat window ("Chat with <name>") and the compose window ("Message to <name>").
+CHAT_WINDOW = "Chat with {name}"
+COMPOSE_WINDOW = "Message to {name}"
+CONVERSATION = "Conversation"
+MESSAGE_TEXT = "Message text"
+CHAT_STATUS = "Chat status"
+COMPOSING = "{name} is typing a message..."
+BOLD = "Bold"
+SEND = "Send"
+RECIPIENTS = "Recipients"
+ADD_RECIPIENTS = "Add Recipients..."
+# The contact picker: one checkable entry "<name> <<jid>>" per contact.
+CONTACT_PICKER = "Contact Picker"
+PICKER_OK = "Ok"
