@@ -11,6 +11,9 @@ MAIN_MENU_BUTTON = APP  # the menu button shows the application's name
 MAIN_MENU_XML_CONSOLE = "Show XML Console"
 # Its place in the main menu counted from the end: Exit, Help, Show XML Console.
 MAIN_MENU_XML_CONSOLE_FROM_END = 3
+# Then View Headlines and Event History above it.
+MAIN_MENU_EVENT_HISTORY_FROM_END = 5
+EVENT_HISTORY = "Event History"
 
 # The account setup wizard (QWizard) and its pages.
 WIZARD = "Account Setup Wizard"

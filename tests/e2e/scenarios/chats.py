@@ -104,6 +104,32 @@ def chat_from_contact_list_carries_text_typing_and_reply(ctx):
     assert first < second, f"the store lists the reply before the message: {records}"
     assert records[first][1] != records[second][1], f"both recorded in one direction: {records}"
 
+    # The "Event History" window of the main menu lists them too, the newest first. The chat
+    # window closes first: it lies over the main window's menu button.
+    ui.click(ui.find(chat, name="Close", role="push button"))
+    ui.wait_for(lambda: names.CHAT_WINDOW.format(name=contact.name) not in ui.windows(program.app), 10,
+                "the chat window closed")
+    window = program.main_window(server.user)
+    history = None
+    for _attempt in range(3):
+        ui.mouse_click(ui.find(window, name=names.MAIN_MENU_BUTTON, role="push button"))
+        settle(1)
+        ui.press_keys(*[ui.KEY_UP] * names.MAIN_MENU_EVENT_HISTORY_FROM_END, ui.KEY_RETURN)
+        try:
+            history = ui.window(program.app, names.EVENT_HISTORY, timeout=5)
+            break
+        except ui.NotFound:
+            ui.press_keys(KEY_ESCAPE, KEY_ESCAPE)
+    assert history is not None, ui.windows(program.app)
+
+    def listed():
+        cells = [node.name or "" for node in ui.find_all(history)]
+        found = [next((i for i, t in enumerate(cells) if part in t), None) for part in (reply, sent)]
+        return found if None not in found else None
+    newer, older = ui.wait_for(listed, 20, "both messages in the Event History window")
+    assert newer < older, "the Event History window lists the message before the newer reply"
+    ctx.screenshot("-history")
+
 
 def chat_message_formatting_reaches_contact(ctx):
     """A word made bold in the chat arrives bold in the XHTML-IM part as the contact's client
