@@ -10,10 +10,28 @@ jobs=${KESTRUM_JOBS:-$(nproc)}
 
 cmake --preset default
 cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
 
+# The sanitizer build compiles at the lowest priority while the normal tests run: those spend
+# most of their time waiting for servers and windows, and keep the processors whenever they
+# need them.
+asan_build=
 if [ "${KESTRUM_SKIP_ASAN:-0}" != "1" ]; then
   cmake --preset asan
-  cmake --build --preset asan -j "$jobs"
+  nice -n 19 cmake --build --preset asan -j "$jobs" > build-asan/build.log 2>&1 &
+  asan_build=$!
+fi
+
+tests_passed=1
+ctest --preset default -j "$jobs" || tests_passed=0
+
+if [ -n "$asan_build" ]; then
+  if ! wait "$asan_build"; then
+    cat build-asan/build.log
+    echo "The sanitizer build failed." >&2
+    exit 1
+  fi
+  tail -n 1 build-asan/build.log
+  [ "$tests_passed" = 1 ] || exit 1
   ctest --preset asan -j "$jobs"
 fi
+[ "$tests_passed" = 1 ]

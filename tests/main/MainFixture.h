@@ -26,12 +26,11 @@
 #include "status/StatusController.h"
 #include "support/FakeTimerFactory.h"
 #include "support/LoopbackServer.h"
+#include "support/program/PostedEvents.h"
 #include "support/program/ServicesEnvironment.h"
 
 namespace kestrum::test {
 
-// Delivers posted events until done() holds; false after 20 s.
-bool Until(const std::function<bool()>& done);
 QString ReadFile(const QString& path);
 
 struct Notice {

@@ -1,10 +1,8 @@
 #include "SendingFixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <regex>
-#include <thread>
 
 #include "events/ContactJID.h"
 #include "kapi/Properties.h"
@@ -18,18 +16,6 @@ namespace {
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
 
 }  // namespace
-
-bool Until(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 20000) return false;
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 void SendingFixture::SetUp() {
   ASSERT_TRUE(dir.isValid());

@@ -13,13 +13,11 @@
 #include "core/Settings.h"
 #include "kapi/Kapi.h"
 #include "support/LoopbackServer.h"
+#include "support/program/PostedEvents.h"
 #include "support/program/ServicesEnvironment.h"
 #include "support/program/TestEncryptor.h"
 
 namespace kestrum::test {
-
-// Delivers posted events until done() holds; false after 20 s.
-bool Until(const std::function<bool()>& done);
 
 class SendingFixture : public ::testing::Test {
  protected:
