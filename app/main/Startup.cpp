@@ -59,6 +59,7 @@
 #include "main/TXMLConsoleForm.h"
 #include "main/TextLog.h"
 #include "main/TrayBlinker.h"
+#include "messaging/MessageEntryTools.h"
 #include "messaging/MessageWindows.h"
 #include "notify/SoundTimer.h"
 #include "notify/TNotifyWindow.h"
@@ -305,16 +306,6 @@ void CreateEvents(Program& p, const IconLookup& iconOf) {
   p.services->OnQueueEvent = [&p](IKAPIEvent* event) { p.eventQueue->Queue(event); };
   p.services->OnEventCompleted = [&p](IKAPIEvent* event) { p.eventQueue->Completed(event); };
   CreateMessageWindows(p, iconOf);
-}
-
-QFont FontOf(const TFontSetting& setting) {
-  QFont font;
-  if (!setting.face.isEmpty()) font.setFamily(setting.face);
-  if (setting.size > 0) font.setPointSize(setting.size);
-  font.setBold(setting.bold);
-  font.setItalic(setting.italic);
-  font.setUnderline(setting.underline);
-  return font;
 }
 
 HistoryWindowServices HistoryServices(Program& p) {

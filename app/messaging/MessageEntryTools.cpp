@@ -22,6 +22,15 @@ const QStringList kSizes{QStringLiteral("8"),  QStringLiteral("10"), QStringLite
                          QStringLiteral("14"), QStringLiteral("20"), QStringLiteral("22"),
                          QStringLiteral("24"), QStringLiteral("36"), QStringLiteral("72")};
 
+QTextCharFormat FormatOf(const TFontSetting& setting) {
+  QTextCharFormat format;
+  format.setFont(FontOf(setting), QTextCharFormat::FontPropertiesAll);
+  format.setForeground(setting.color);
+  return format;
+}
+
+}  // namespace
+
 QFont FontOf(const TFontSetting& setting) {
   QFont font;
   if (!setting.face.isEmpty()) font.setFamily(setting.face);
@@ -31,15 +40,6 @@ QFont FontOf(const TFontSetting& setting) {
   font.setUnderline(setting.underline);
   return font;
 }
-
-QTextCharFormat FormatOf(const TFontSetting& setting) {
-  QTextCharFormat format;
-  format.setFont(FontOf(setting), QTextCharFormat::FontPropertiesAll);
-  format.setForeground(setting.color);
-  return format;
-}
-
-}  // namespace
 
 QString Rot13(const QString& text) {
   QString out = text;

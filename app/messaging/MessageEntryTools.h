@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 
 class QComboBox;
+class QFont;
 class QFontComboBox;
 class QTextCharFormat;
 class QToolButton;
@@ -24,6 +25,9 @@ class TExRichEdit;
 
 // Letters A-Z and a-z turned by 13 places; everything else kept.
 QString Rot13(const QString& text);
+
+// A font setting as a font (10 pt when it names no size); its colour is not part of a font.
+QFont FontOf(const TFontSetting& setting);
 
 struct MessageEntryWidgets {
   TExRichEdit* entry = nullptr;

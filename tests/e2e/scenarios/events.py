@@ -12,7 +12,7 @@ import pyatspi
 from kestrum_e2e import names, ui
 from kestrum_e2e.kestrum import Program, settle, wait_session
 from kestrum_e2e.peer import connected
-from scenarios.kestrum import _row, _row_state, _server, _text_anywhere
+from scenarios.kestrum import _prosody_in_place_of, _row, _row_state, _server, _text_anywhere
 
 PEER_GROUP = "Scenario contacts"
 
@@ -257,12 +257,7 @@ def contact_roster_and_presence_on_prosody(ctx):
     program logs in (Prosody has no roster command). Prints what the contact received of the
     program's presences."""
     server = _server(ctx)
-    prosody = os.path.join(ctx.options["scripts"], "servers", "prosody.sh")
-    server.stop()
-    ctx.on_exit(server.resume)
-    env = dict(os.environ, KESTRUM_C2S_PORT="5222")
-    subprocess.run([prosody, "start", server.dir], check=True, env=env, capture_output=True)
-    ctx.on_exit(lambda: subprocess.run([prosody, "stop", server.dir], capture_output=True))
+    prosody = _prosody_in_place_of(ctx, server)
     user, password = "dana" + secrets.token_hex(2), "pw-" + secrets.token_hex(4)
     friend, friend_password = "tay" + secrets.token_hex(2), "pw-" + secrets.token_hex(4)
     for account, secret in ((user, password), (friend, friend_password)):

@@ -230,15 +230,22 @@ def screen_saver_sends_extended_away_and_input_brings_back(ctx):
     ctx.screenshot()
 
 
-def existing_account_logs_in_prosody(ctx):
-    """The same login against Prosody, which takes the port while the demo ejabberd rests."""
-    server = _server(ctx)
+def _prosody_in_place_of(ctx, server):
+    """Prosody takes the port while the demo ejabberd rests, until the scenario ends; gives its
+    control script."""
     prosody = os.path.join(ctx.options["scripts"], "servers", "prosody.sh")
     server.stop()
     ctx.on_exit(server.resume)
     env = dict(os.environ, KESTRUM_C2S_PORT="5222")
     subprocess.run([prosody, "start", server.dir], check=True, env=env, capture_output=True)
     ctx.on_exit(lambda: subprocess.run([prosody, "stop", server.dir], capture_output=True))
+    return prosody
+
+
+def existing_account_logs_in_prosody(ctx):
+    """The same login against Prosody, which takes the port while the demo ejabberd rests."""
+    server = _server(ctx)
+    prosody = _prosody_in_place_of(ctx, server)
     # An account of its own: the demo contacts log in to whatever serves the port.
     user, password = "carol", "carol-" + secrets.token_hex(4)
     subprocess.run([prosody, "register", server.dir, user, password], check=True, capture_output=True)
