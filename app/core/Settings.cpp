@@ -5,6 +5,7 @@
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/SettingKeys.h"
+#include "core/TextFormat.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,12 +31,6 @@ constexpr DefaultColour kDefaultColours[] = {{"Background", "#d4d0c8"},
                                              {"Contact Offline", "#ff0000"},
                                              {"Group Online", "#008000"},
                                              {"Group Offline", "#800000"}};
-
-QString WithoutLineBreaks(QString text) {
-  text.remove('\r');
-  text.remove('\n');
-  return text;
-}
 
 QString ChildText(const TSettingsElement* element, const QString& name) {
   const TSettingsElement* child = element->FirstChild(name);

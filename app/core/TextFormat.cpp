@@ -92,4 +92,10 @@ TPlaceholderCount CountPlaceholders(const QString& format) {
   return count;
 }
 
+QString WithoutLineBreaks(QString text) {
+  text.remove('\r');
+  text.remove('\n');
+  return text;
+}
+
 }  // namespace kestrum

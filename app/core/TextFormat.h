@@ -19,4 +19,7 @@ struct TPlaceholderCount {
 };
 TPlaceholderCount CountPlaceholders(const QString& format);
 
+// The text without its carriage returns and line feeds (values of settings files are one line).
+QString WithoutLineBreaks(QString text);
+
 }  // namespace kestrum

@@ -1,5 +1,7 @@
 #include "core/XMLSettings.h"
 
+#include "core/TextFormat.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -51,12 +53,6 @@ QString Escape(const QString& text) {
     }
   }
   return out;
-}
-
-QString WithoutLineBreaks(QString text) {
-  text.remove('\r');
-  text.remove('\n');
-  return text;
 }
 
 void WriteAll(int fd, const QByteArray& bytes, const QString& path) {

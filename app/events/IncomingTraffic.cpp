@@ -5,6 +5,7 @@
 #include "events/ContactJID.h"
 #include "events/KestrumEvents.h"
 #include "events/MessageError.h"
+#include "events/XmlAttribute.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "tlb/XML.h"
@@ -12,14 +13,6 @@
 namespace kestrum {
 
 namespace {
-
-QString Attribute(IXMLElement* element, const char16_t* name) {
-  auto attributes = kapi::ReadRef(element, &IXMLElement::get_Attributes);
-  if (!attributes) return {};
-  kapi::BStr value;
-  kapi::Check(attributes->get_ValuesByName(kapi::BStr(name).Get(), value.Out()));
-  return QString::fromStdU16String(std::u16string(value.View()));
-}
 
 // The elements named name in namespace ns among the children of element.
 std::vector<kapi::ComPtr<IXMLElement>> Children(IXMLElement* element, const char16_t* name, const char16_t* ns) {
@@ -230,9 +223,9 @@ void IncomingTraffic::RosterExchange(IJabberMessage* message, const QString& sen
   if (!IsServer(sender) && !OnRoster(sender)) return;
   std::vector<RosterSuggestion> suggestions;
   for (const auto& item : Children(exchanges.front().Get(), u"item", u"")) {
-    const QString jid = BareJID(Attribute(item.Get(), u"jid"));
+    const QString jid = BareJID(XmlAttribute(item.Get(), u"jid"));
     if (jid.isEmpty() || OnRoster(jid)) continue;
-    const QString name = Attribute(item.Get(), u"name");
+    const QString name = XmlAttribute(item.Get(), u"name");
     suggestions.push_back({jid, name.isEmpty() ? jid : name});
   }
   if (suggestions.empty()) return;

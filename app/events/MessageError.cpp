@@ -1,5 +1,6 @@
 #include "events/MessageError.h"
 
+#include "events/XmlAttribute.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
 #include "tlb/XML.h"
@@ -7,16 +8,6 @@
 namespace kestrum {
 
 namespace {
-
-QString Text(const kapi::BStr& value) { return QString::fromStdU16String(std::u16string(value.View())); }
-
-QString Attribute(IXMLElement* element, const char16_t* name) {
-  auto attributes = kapi::ReadRef(element, &IXMLElement::get_Attributes);
-  if (!attributes) return {};
-  kapi::BStr value;
-  kapi::Check(attributes->get_ValuesByName(kapi::BStr(name).Get(), value.Out()));
-  return Text(value);
-}
 
 kapi::ComPtr<IXMLElement> ErrorElement(IJabberMessage* message) {
   auto xml = kapi::ReadRef(static_cast<IJabberPacket*>(message), &IJabberPacket::get_XML);
@@ -36,7 +27,7 @@ kapi::ComPtr<IXMLElement> ErrorElement(IJabberMessage* message) {
 bool IsErrorMessage(IJabberMessage* message) {
   if (!message) return false;
   auto xml = kapi::ReadRef(static_cast<IJabberPacket*>(message), &IJabberPacket::get_XML);
-  return xml && Attribute(xml.Get(), u"type") == QLatin1String("error");
+  return xml && XmlAttribute(xml.Get(), u"type") == QLatin1String("error");
 }
 
 QString MessageErrorText(IJabberMessage* message) {
@@ -60,7 +51,7 @@ QString MessageErrorText(IJabberMessage* message) {
   if (!condition.isEmpty()) return condition;
   const QString legacy = QString::fromStdU16String(kapi::Read(error.Get(), &IXMLElement::get_Text)).trimmed();
   if (!legacy.isEmpty()) return legacy;
-  return Attribute(error.Get(), u"code");
+  return XmlAttribute(error.Get(), u"code");
 }
 
 }  // namespace kestrum

@@ -1,5 +1,7 @@
 #include "historywindows/THeadlineForm.h"
 
+#include "historywindows/ReadOnlyCell.h"
+
 #include "ui_THeadlineForm.h"
 
 #include <QDesktopServices>
@@ -8,16 +10,6 @@
 #include <QStyle>
 
 namespace kestrum {
-
-namespace {
-
-QTableWidgetItem* Cell(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-  return item;
-}
-
-}  // namespace
 
 THeadlineForm::THeadlineForm(WindowGeometryStore* geometryStore, IconSource icons, QWidget* parent)
     : TLocalForm(QString::fromLatin1(kFormName), geometryStore, parent),
@@ -57,10 +49,10 @@ void THeadlineForm::ShowRows(const std::vector<HeadlineRow>& rows) {
   const QIcon icon = icons_ ? icons_(QString::fromLatin1(kIconId)) : QIcon();
   for (int r = 0; r < list->rowCount(); ++r) {
     const HeadlineRow& row = rows[static_cast<std::size_t>(r)];
-    QTableWidgetItem* received = Cell(row.received);
+    QTableWidgetItem* received = ReadOnlyCell(row.received);
     if (!icon.isNull()) received->setIcon(icon);
     list->setItem(r, 0, received);
-    list->setItem(r, 1, Cell(row.subject));
+    list->setItem(r, 1, ReadOnlyCell(row.subject));
     SetRowBold(r, !row.read);
   }
 }

@@ -1,5 +1,7 @@
 #include "historywindows/THistoryForm.h"
 
+#include "historywindows/ReadOnlyCell.h"
+
 #include "historywindows/HistoryRowDelegate.h"
 #include "ui_THistoryForm.h"
 
@@ -13,14 +15,8 @@ namespace {
 
 constexpr int kIconColumnWidth = 24;
 
-QTableWidgetItem* Cell(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-  return item;
-}
-
 QTableWidgetItem* IconCell(const QIcon& icon, const QString& accessibleText) {
-  auto* item = Cell({});
+  auto* item = ReadOnlyCell({});
   if (!icon.isNull()) item->setIcon(icon);
   item->setData(Qt::AccessibleTextRole, accessibleText);
   return item;
@@ -74,12 +70,12 @@ void THistoryForm::ShowRows(const std::vector<HistoryRow>& rows) {
   for (int r = 0; r < list->rowCount(); ++r) {
     const HistoryRow& row = rows[static_cast<std::size_t>(r)];
     list->setItem(r, kTypeColumn, IconCell(icons_ ? icons_(row.typeId) : QIcon(), row.typeId));
-    list->setItem(r, kTimeColumn, Cell(row.time));
+    list->setItem(r, kTimeColumn, ReadOnlyCell(row.time));
     list->setItem(r, kDirectionColumn,
                   IconCell(row.outgoing ? outgoing : incoming,
                            row.outgoing ? QStringLiteral("historyto") : QStringLiteral("historyfrom")));
-    list->setItem(r, kContactColumn, Cell(row.name));
-    list->setItem(r, kTextColumn, Cell(row.text));
+    list->setItem(r, kContactColumn, ReadOnlyCell(row.name));
+    list->setItem(r, kTextColumn, ReadOnlyCell(row.text));
   }
   list->resizeRowsToContents();
   list->setUpdatesEnabled(true);

@@ -178,14 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"ModernOnAVersionlessAnswerFails", lmModern, false, {"SCRAM-SHA-1"}, false, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct FailureCase {
+struct SaslEndCase {
   const char* name;
   std::string serverText;
   std::string expected;
 };
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SaslEndCase& c, std::ostream* out) { *out << c.name; }
 
-class SaslEnd : public ModernLogin, public ::testing::WithParamInterface<FailureCase> {};
+class SaslEnd : public ModernLogin, public ::testing::WithParamInterface<SaslEndCase> {};
 
 TEST_P(SaslEnd, EndsTheLoginAsTheServerSays) {
   Configure(lmAutomatic);
@@ -196,17 +196,17 @@ TEST_P(SaslEnd, EndsTheLoginAsTheServerSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaslEnd,
-    ::testing::Values(FailureCase{"NotAuthorizedIsABadPassword",
+    ::testing::Values(SaslEndCase{"NotAuthorizedIsABadPassword",
                                   "<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><not-authorized/></failure>",
                                   "StepStatus Kestrum.Jabber.Auth 2"},
-                      FailureCase{"InvalidMechanismIsNoMethod",
+                      SaslEndCase{"InvalidMechanismIsNoMethod",
                                   "<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><invalid-mechanism/></failure>",
                                   "StepStatus Kestrum.Jabber.Auth 4"},
                       // A challenge SCRAM cannot read: the server is not followed any further.
-                      FailureCase{"GarbledChallengeEndsTheStream",
+                      SaslEndCase{"GarbledChallengeEndsTheStream",
                                   "<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>bm9uc2Vuc2U=</challenge>",
                                   "Error 8"},
-                      FailureCase{"SuccessWithoutProofEndsTheStream",
+                      SaslEndCase{"SuccessWithoutProofEndsTheStream",
                                   "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>", "Error 8"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -13,7 +13,6 @@ namespace {
 
 using ::testing::Contains;
 
-std::string Port() { return ServerSettings().at("EJABBERD_C2S_PORT"); }
 
 std::function<bool(const std::string&)> StartsWith(const std::string& prefix) {
   return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };

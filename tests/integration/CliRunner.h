@@ -16,6 +16,8 @@ namespace conntest {
 // KEY=VALUE lines of the test servers' .env files (all of them, merged).
 std::map<std::string, std::string> ServerSettings();
 std::string ServerSetting(const std::string& key);
+// The test ejabberd's client port.
+inline std::string Port() { return ServerSettings().at("EJABBERD_C2S_PORT"); }
 std::string ServersDir();
 // The certificate of the authority that signed the servers' certificates.
 std::string CaFile();

@@ -8,7 +8,6 @@
 namespace conntest {
 namespace {
 
-std::string Port() { return ServerSettings().at("EJABBERD_C2S_PORT"); }
 
 std::function<bool(const std::string&)> Has(const std::vector<std::string>& parts) {
   return [parts](const std::string& line) {

@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 
+#include "LoopbackOptions.h"
 #include "net/Socket.h"
 #include "net/StreamHeader.h"
 #include "net/Transport.h"
@@ -15,16 +16,10 @@
 
 using namespace stanzer::net;
 using namespace std::chrono_literals;
+using kestrum::test::Loopback;
 using kestrum::test::LoopbackServer;
 
 namespace {
-
-ConnectOptions Loopback(unsigned short port) {
-  ConnectOptions options;
-  options.host = "127.0.0.1";
-  options.port = port;
-  return options;
-}
 
 // The error of action, or an empty failure text when there was none. The future guards
 // against a hang, which is the fault these tests look for.

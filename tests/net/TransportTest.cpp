@@ -8,23 +8,18 @@
 #include <future>
 #include <thread>
 
+#include "LoopbackOptions.h"
 #include "support/LoopbackServer.h"
 
 using namespace stanzer::net;
 using namespace std::chrono_literals;
+using kestrum::test::Loopback;
 using kestrum::test::LoopbackServer;
 
 namespace {
 
 // Liveness bound only: a wait that does not end here has hung.
 constexpr auto kHang = 20s;
-
-ConnectOptions Loopback(unsigned short port) {
-  ConnectOptions options;
-  options.host = "127.0.0.1";
-  options.port = port;
-  return options;
-}
 
 TransportFailure FailureOf(const std::function<void()>& action, std::string* text = nullptr) {
   try {

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "kapi/Kapi.h"
+#include "kapi/Utf.h"
 #include "tlb/Component.h"
 #include "tlb/XML.h"
 
 namespace xmltest {
+
+// For test messages: a UTF-16 text as UTF-8.
+inline std::string U8(std::u16string_view s) { return kapi::Utf16ToUtf8(s); }
 
 class XMLLibrary {
  public:

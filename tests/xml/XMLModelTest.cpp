@@ -8,7 +8,6 @@
 namespace xmltest {
 namespace {
 
-std::string U8(std::u16string_view s) { return kapi::Utf16ToUtf8(s); }
 
 TEST(XMLText, PutEscapesAndGetUnescapes) {
   struct Case {
