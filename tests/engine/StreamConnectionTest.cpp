@@ -134,7 +134,7 @@ TEST_P(Burst, ArrivesWholeAndInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Burst,
-                         ::testing::Values(BurstCase{"ConnectionStays", "", false, "", false},
+                         ::testing::Values(BurstCase{"ConnectionStays", "", false, "", true},
                                            BurstCase{"ServerClosesTheStream", "</stream:stream>", false, "Error 7",
                                                      true},
                                            // The rest is routed at once, before the end is told.
