@@ -202,8 +202,10 @@ def program_run(args, burst):
         whole = text.getText(0, text.characterCount)
         check_order([int(n) for n in BODY.findall(whole)], args.messages, "kestrum")
         return {"seconds": done - start, "sent": sent - start, "cpu": cpu1 - cpu0, "rss_before": rss0 / 1024,
-                "rss_after": rss1 / 1024, "first_1000": marks.get(1000, done) - start,
-                "last_1000": done - marks.get(args.messages - 1000, start)}
+                "rss_after": rss1 / 1024,
+                # None when the window did not answer in that stretch.
+                "first_1000": marks[1000] - start if 1000 in marks else None,
+                "last_1000": done - marks[args.messages - 1000] if args.messages - 1000 in marks else None}
     finally:
         stop(proc)
         log_file.close()
@@ -289,10 +291,11 @@ def report(args, program, cli):
     print(f"{'':34} {'kestrum':>28} {'kestrum-cli':>28} {'ratio':>7}")
 
     def row(label, key, fmt, transform=lambda r, v: v):
-        a = [transform(r, r[key]) for r in program]
-        b = [transform(r, r[key]) for r in cli] if cli and key in cli[0] else None
-        ratio = f"{statistics.median(a) / statistics.median(b):7.2f}" if b and statistics.median(b) else ""
-        print(f"{label:34} {summary(a, fmt):>28} {summary(b, fmt) if b else '':>28} {ratio:>7}")
+        a = [transform(r, r[key]) for r in program if r[key] is not None]
+        b = [transform(r, r[key]) for r in cli if r.get(key) is not None]
+        ratio = f"{statistics.median(a) / statistics.median(b):7.2f}" if a and b and statistics.median(b) else ""
+        shown = summary(a, fmt) + (f" [{len(a)} of {len(program)}]" if len(a) < len(program) else "") if a else "n/a"
+        print(f"{label:34} {shown:>28} {summary(b, fmt) if b else '':>28} {ratio:>7}")
 
     row("first send to last shown, s", "seconds", "{:.2f}")
     row("messages per second", "seconds", "{:.0f}", lambda r, v: n / v)
@@ -302,10 +305,11 @@ def report(args, program, cli):
     row("9,000th to last shown, s", "last_1000", "{:.2f}")
     row("VmRSS before the burst, MiB", "rss_before", "{:.1f}")
     row("VmRSS after the burst, MiB", "rss_after", "{:.1f}")
-    slow = [r for r in program + cli if r["sent"] > 0.5 * r["seconds"]]
-    if slow:
-        print(f"note: in {len(slow)} run(s) the peer took more than half the receiver's time to send: "
-              "the sender's speed is part of those figures")
+    for who, runs in (("kestrum", program), ("kestrum-cli", cli)):
+        close = sum(1 for r in runs if r["sent"] > 0.5 * r["seconds"])
+        if close:
+            print(f"note: in {close} of {len(runs)} runs the server was still taking in the burst past half of "
+                  f"{who}'s time: that time is the sender's and the server's as much as its own")
 
 
 def main():
@@ -325,7 +329,8 @@ def main():
         burst = Burst(args.ca_file, args.messages)
         for run in range(1, args.runs + 1):
             program.append(program_run(args, burst))
-            print(f"run {run} kestrum:     " + ", ".join(f"{k} {v:.2f}" for k, v in program[-1].items()), flush=True)
+            print(f"run {run} kestrum:     " + ", ".join(f"{k} {v:.2f}" for k, v in program[-1].items() if v is not None),
+                  flush=True)
             cli.append(cli_run(args, run, burst))
             print(f"run {run} kestrum-cli: " + ", ".join(f"{k} {v:.2f}" for k, v in cli[-1].items()), flush=True)
     except Fault as fault:
