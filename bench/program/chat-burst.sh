@@ -8,7 +8,7 @@
 # 10,000th message line), messages per second, CPU seconds in that time, the time until the
 # server had taken in the whole burst from the peer (it must be well short of the receiver's),
 # and kestrum's resident memory before and after. A receiver that loses, reorders or
-# duplicates a message, or stalls, fails the run. About two minutes a run on an idle machine.
+# duplicates a message, or stalls, fails the run. About half a minute a run of both.
 #   bench/program/chat-burst.sh [RUNS]   (KESTRUM_BIN overrides build/bin)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -93,7 +93,6 @@ class Burst:
     the answer to a query sent behind the last one (the server has taken in every message)."""
 
     def __init__(self, ca_file, count):
-        self.count = count
         self.peer = Peer(f"{PEER_USER}@{HOST}", PEER_PASSWORD, ca_file=ca_file).connect(timeout=60)
         self.stanzas = [f"<message to='{{to}}' type='chat'><body>{body(i)}</body></message>"
                         for i in range(1, count + 1)]
