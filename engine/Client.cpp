@@ -9,6 +9,7 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include "Agents.h"
@@ -68,7 +69,11 @@ TStanzer::TStanzer()
   window_ = std::make_unique<StanzerEventWindow>(StanzerEventWindow::Handlers{
       [this](std::uint64_t reader, const std::u16string& id) { HandleConnected(reader, id); },
       // Only an orderly end posts this, and it is reported even after the reader is gone.
-      [this](std::uint64_t) { Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnDisconnect(); }); },
+      [this](std::uint64_t reader) {
+        // Stanzas still waiting from that reader come first.
+        if (reader != 0 && reader == readerNumber_) ProcessBuffer(Pace::Whole);
+        Notify<IJCStatusNotifier>([](IJCStatusNotifier* n) { return n->OnDisconnect(); });
+      },
       [this](std::uint64_t reader, const std::u16string& text) { HandleData(reader, text); },
       [this](std::uint64_t reader, JCStatus status, const std::string& reason) { HandleError(reader, status, reason); },
   });
@@ -171,7 +176,7 @@ void TStanzer::NotifyRosterItem(IJabberRosterItem* item) {
 // ---------------------------------------------------------------------------------------------
 // Routing of received text
 
-void TStanzer::ReceiveChunk(const std::u16string& received) {
+void TStanzer::ReceiveChunk(const std::u16string& received, Pace pace) {
   try {
     // The server's SASL challenges and success carry what an eavesdropper could use.
     const BStr text = MayHoldSecrets(received) ? BStr(MaskSecrets(received)) : BStr(received);
@@ -186,7 +191,7 @@ void TStanzer::ReceiveChunk(const std::u16string& received) {
   if (awaitingHeader_) chunk = afterHeader = TakeStreamOpening(received);
   if (chunk.empty()) return;
   streamReader_.Append(chunk);
-  ProcessBuffer();
+  ProcessBuffer(pace);
 }
 
 std::u16string TStanzer::TakeStreamOpening(const std::u16string& text) {
@@ -258,27 +263,49 @@ void TStanzer::SetBoundJID(std::u16string_view jid) { SetJID(NewJID(jid)); }
 
 void TStanzer::ProtocolFailure(const std::string& reason) { Fail(jcsCommStreamError, reason); }
 
-void TStanzer::ProcessBuffer() {
-  // The complete stanzas of the text lie in one stretch of it and are parsed together.
-  std::u16string_view stanza;
-  const char16_t* begin = nullptr;
-  const char16_t* end = nullptr;
-  auto result = streamReader_.Next(stanza);
-  for (; result == StreamReader::Result::Stanza; result = streamReader_.Next(stanza)) {
-    if (!begin) begin = stanza.data();
-    end = stanza.data() + stanza.size();
-  }
-  const auto generation = streamReader_.Generation();
-  const std::size_t length = begin ? static_cast<std::size_t>(end - begin) : 0;
-  if (begin) DispatchStanzas(std::u16string_view(begin, length));
+void TStanzer::ProcessBuffer(Pace pace) {
+  // Stanzas routed from inside a stanza's handler (a nested event loop) would overtake the rest
+  // of the batch being routed; the loop below takes up whatever text arrives meanwhile.
+  if (processing_) return;
+  processing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{processing_};
+  QElapsedTimer clock;
+  clock.start();
+  auto result = StreamReader::Result::NeedMore;
+  for (;;) {
+    // A few complete stanzas lie in one stretch of the text and are parsed together.
+    std::u16string_view stanza;
+    const char16_t* begin = nullptr;
+    const char16_t* end = nullptr;
+    int taken = 0;
+    for (result = streamReader_.Next(stanza); result == StreamReader::Result::Stanza;) {
+      if (!begin) begin = stanza.data();
+      end = stanza.data() + stanza.size();
+      if (++taken == kStanzasPerBatch) break;
+      result = streamReader_.Next(stanza);
+    }
+    if (!begin) break;
+    const auto generation = streamReader_.Generation();
+    const auto length = static_cast<std::size_t>(end - begin);
+    DispatchStanzas(std::u16string_view(begin, length));
 #ifdef __GLIBC__
-  // A very large stanza (a whole roster) leaves megabytes of freed parse memory behind, which
-  // the allocator would otherwise keep from the system for good.
-  constexpr std::size_t kLargeText = 1 << 20;
-  if (length >= kLargeText) malloc_trim(0);
+    // A very large stanza (a whole roster) leaves megabytes of freed parse memory behind, which
+    // the allocator would otherwise keep from the system for good.
+    constexpr std::size_t kLargeText = 1 << 20;
+    if (length >= kLargeText) malloc_trim(0);
 #endif
-  // A notifier may have ended or reset the connection meanwhile; then nothing of this stream is left.
-  if (streamReader_.Generation() != generation) return;
+    // A notifier may have ended or reset the connection meanwhile; then nothing of this stream is left.
+    if (streamReader_.Generation() != generation) return;
+    // A burst of thousands of stanzas is routed in slices, so that the windows are painted and
+    // answer the user in between; the rest keeps its place in the stream reader.
+    if (pace == Pace::Sliced && clock.elapsed() >= kSliceMs) {
+      ContinueLater();
+      return;
+    }
+  }
   switch (result) {
     case StreamReader::Result::NeedMore:
     case StreamReader::Result::Stanza:
@@ -295,6 +322,21 @@ void TStanzer::ProcessBuffer() {
                 "the server passed a limit: " + streamReader_.Problem());
       return;
   }
+}
+
+void TStanzer::ContinueLater() {
+  if (continuing_) return;
+  continuing_ = true;
+  // Posted: the event loop looks at its windows and sockets before it delivers events posted
+  // while it was delivering. The stream reader holds only the current stream's text (a reset in
+  // between emptied it).
+  QMetaObject::invokeMethod(
+      window_.get(),
+      [this] {
+        continuing_ = false;
+        if (readerNumber_ != 0) ProcessBuffer(Pace::Sliced);
+      },
+      Qt::QueuedConnection);
 }
 
 void TStanzer::DispatchStanzas(std::u16string_view text) {
@@ -469,11 +511,15 @@ void TStanzer::HandleData(std::uint64_t reader, const std::u16string& text) {
   // Text fed in by hand (reader 0) is always taken; text of a reader that has gone is dropped.
   if (reader != 0 && reader != readerNumber_) return;
   if (reader != 0) keepAlive_.Traffic();
-  ReceiveChunk(text);
+  // Text fed in by hand is routed at once and whole, as the scripted sessions expect.
+  ReceiveChunk(text, reader != 0 ? Pace::Sliced : Pace::Whole);
 }
 
 void TStanzer::HandleError(std::uint64_t reader, JCStatus status, const std::string& reason) {
   if (reader != readerNumber_ || readerNumber_ == 0) return;
+  // What the server sent before the connection broke is routed before the break is told.
+  ProcessBuffer(Pace::Whole);
+  if (reader != readerNumber_) return;
   Fail(status, reason);
 }
 

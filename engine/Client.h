@@ -34,8 +34,13 @@ class TStanzer : public JabberObjectImpl<
   ~TStanzer() override;
 
   // --- engine-side entry points ---
+  // How received stanzas are routed: all at once, or in slices of about kSliceMs with the
+  // event loop running in between.
+  enum class Pace { Whole, Sliced };
+  static constexpr int kSliceMs = 50;
+  static constexpr int kStanzasPerBatch = 16;
   // A chunk of server text, on the owner thread (the data event, or DebugData).
-  void ReceiveChunk(const std::u16string& chunk);
+  void ReceiveChunk(const std::u16string& chunk, Pace pace = Pace::Whole);
   // Hands text over to the owner thread as if the server had sent it.
   void PostChunk(std::u16string chunk) { window_->PostData(0, std::move(chunk)); }
   std::u16string NextPacketID();
@@ -160,7 +165,9 @@ class TStanzer : public JabberObjectImpl<
 
  private:
   void Reset();
-  void ProcessBuffer();
+  void ProcessBuffer(Pace pace);
+  // Routes the rest of a sliced burst once the event loop has had its turn.
+  void ContinueLater();
   // Parses complete top-level elements and routes them in order, until the stream is reset.
   void DispatchStanzas(std::u16string_view text);
   // Routes one element; a failure costs only this element.
@@ -249,6 +256,8 @@ class TStanzer : public JabberObjectImpl<
   std::string headerBuffer_;
 
   StreamReader streamReader_{limits_};
+  bool processing_ = false;  // ProcessBuffer is running
+  bool continuing_ = false;  // ContinueLater has scheduled the rest
 };
 
 }  // namespace stanzer

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "ProxyHandshake.h"
 #include "Resolver.h"
@@ -177,6 +178,10 @@ std::string Transport::Exchange(bool& wantWrite) {
   std::lock_guard guard(lock_);
   if (closed_) throw TransportError(TransportFailure::Cancelled, "connection closed");
   if (!open_) throw TransportError(TransportFailure::Error, "not connected");
+  if (readFailure_) {
+    const TransportError failure = *std::exchange(readFailure_, std::nullopt);
+    Rethrow(failure);
+  }
   std::string chunk;
   char buffer[16 * 1024];
   try {
@@ -188,6 +193,11 @@ std::string Transport::Exchange(bool& wantWrite) {
     }
   } catch (const TransportError& error) {
     broken_ = true;
+    // A server that sends its last stanzas and closes at once: they count all the same.
+    if (!chunk.empty()) {
+      readFailure_ = error;
+      return chunk;
+    }
     Rethrow(error);
   }
   // Anything left for the next round is still signalled by the socket, or by OpenSSL below.

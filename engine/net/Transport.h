@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -98,6 +99,9 @@ class Transport {
   bool open_ = false;
   bool connecting_ = false;
   bool broken_ = false;
+  // A read that failed after taking some text: the text is handed on first, the failure
+  // ends the next round.
+  std::optional<TransportError> readFailure_;
   std::int32_t phaseTimeoutMs_ = 0;
   std::int32_t sendTimeoutMs_ = 0;
   // Guarded by lock_: the queue, the batch being written and the last time the peer took any.
