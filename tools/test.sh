@@ -6,10 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
+echo "test.sh: packages ready after ${SECONDS} s"
 jobs=${KESTRUM_JOBS:-$(nproc)}
 
 cmake --preset default
 cmake --build --preset default -j "$jobs"
+echo "test.sh: normal build done after ${SECONDS} s"
 
 # The sanitizer build compiles at the lowest priority while the normal tests run: those spend
 # most of their time waiting for servers and windows, and keep the processors whenever they
@@ -23,6 +25,7 @@ fi
 
 tests_passed=1
 ctest --preset default -j "$jobs" || tests_passed=0
+echo "test.sh: normal tests done after ${SECONDS} s"
 
 if [ -n "$asan_build" ]; then
   if ! wait "$asan_build"; then
@@ -31,7 +34,9 @@ if [ -n "$asan_build" ]; then
     exit 1
   fi
   tail -n 1 build-asan/build.log
+  echo "test.sh: sanitizer build done after ${SECONDS} s"
   [ "$tests_passed" = 1 ] || exit 1
   ctest --preset asan -j "$jobs"
+  echo "test.sh: sanitizer tests done after ${SECONDS} s"
 fi
 [ "$tests_passed" = 1 ]
