@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "historywindows/THeadlineForm.h"
 #include "kapi/Properties.h"
 #include "kapi/QtString.h"
+#include "looks/EmoticonSchemeList.h"
 #include "looks/IconSetManager.h"
 #include "looks/ImageManager.h"
 #include "looks/SoundBackendPulse.h"
@@ -137,6 +139,7 @@ struct Program {
   QtTimerFactory timers;
   WindowFactory windows;
   std::unique_ptr<TSoundSchemeManager> sounds;
+  std::unique_ptr<TEmoticonSchemeList> emoticons;
   std::unique_ptr<SoundTimer> soundTimer;
   // The action list outlives the command set and the menus that show its actions.
   TActionList actions;
@@ -243,6 +246,7 @@ void CreateMessageWindows(Program& p, const IconLookup& iconOf) {
   services.geometry = &p.geometry;
   services.icons = &p.icons;
   services.icon = iconOf;
+  services.emoticons = [&p]() -> const TEmoticonScheme* { return p.emoticons->Current(); };
   services.openWaitingChats = [&p](const QString& jid) {
     while (auto event = p.eventQueue->FirstFrom(jid, QStringLiteral("Kestrum.ChatMsg")))
       p.eventQueue->Open(event.Get());
@@ -468,6 +472,16 @@ int Run(KestrumApplication& app) {
   });
   p.sounds->LoadSchemes(p.services->ProgramFolder());
   p.soundTimer = std::make_unique<SoundTimer>(*p.sounds, p.timers);
+  // A scheme that does not load is told once the program runs; the others are still offered.
+  p.emoticons = std::make_unique<TEmoticonSchemeList>([appName](const QString& text) {
+    QTimer::singleShot(0, [appName, text] { QMessageBox::warning(nullptr, appName, text); });
+  });
+  p.emoticons->Load(p.services->ProgramFolder());
+  {
+    QStringList names;
+    for (int i = 0; i < p.emoticons->Count(); ++i) names << p.emoticons->Scheme(i)->name;
+    p.emoticons->SelectCurrent(p.settings->ChooseEmoticonScheme(names));
+  }
 
   p.actions.ImageResolver = ImageManagerResolver(*p.images);
   p.actions.ReportError = [&p](const QString& message) {

@@ -134,14 +134,29 @@ def chat_from_contact_list_carries_text_typing_and_reply(ctx):
 def chat_message_formatting_reaches_contact(ctx):
     """A word made bold in the chat arrives bold in the XHTML-IM part as the contact's client
     reads it (slixmpp's xep_0071 reads only the standard form, with the XHTML namespace on the
-    inner body), next to the plain body."""
-    server, _contact, peer, _program, chat, sent, word = _chat_with_bold_word_sent(ctx, "Gale")
+    inner body), next to the plain body. An emoticon from the chat's emoticon menu is sent as
+    its text."""
+    server, _contact, peer, program, chat, sent, word = _chat_with_bold_word_sent(ctx, "Gale")
     arrived = peer.wait_stanza(lambda m: m.body == sent, "the chat message at the contact", kind="message",
                                sender=_demo_jid(server))
     log = ui.find(chat, name=names.CONVERSATION, role="text")
     ui.wait_text(log, lambda t: sent in t, what="the sent message in the conversation")
-    ctx.screenshot()
     assert _bold_in(arrived.html_body, word), f"{word!r} is not bold in {arrived.xml}"
+
+    # An emoticon chosen from the chat's emoticon menu goes into the entry as its text.
+    entry = ui.find(chat, name=names.MESSAGE_TEXT, role="text")
+    button = ui.find(chat, name=names.EMOTICONS)
+    ui.mouse_click(button)
+    settle(1)
+    # The pictures lie in a grid in a pop-up menu, which the accessibility tree does not list: the
+    # first one (":-D") is clicked where it shows, at the top left of the menu below the button.
+    below = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(below.x + 13, below.y + below.height + 15, pyatspi.MOUSE_B1C)
+    ui.wait_text(entry, lambda t: ":-D" in t, what="the emoticon's text in the entry")
+    ui.click(ui.find(chat, name=names.SEND, role="push button"))
+    peer.wait_stanza(lambda m: ":-D" in (m.body or ""), "the emoticon at the contact", kind="message",
+                     sender=_demo_jid(server))
+    ctx.screenshot()
 
 
 def _contact_menu_entry(program, contacts, name, downs, title):
