@@ -294,7 +294,6 @@ void TStanzer::ProcessBuffer(Pace pace) {
 #ifdef __GLIBC__
     // A very large stanza (a whole roster) leaves megabytes of freed parse memory behind, which
     // the allocator would otherwise keep from the system for good.
-    constexpr std::size_t kLargeText = 1 << 20;
     if (length >= kLargeText) malloc_trim(0);
 #endif
     // A notifier may have ended or reset the connection meanwhile; then nothing of this stream is left.
@@ -346,6 +345,10 @@ void TStanzer::DispatchStanzas(std::u16string_view text) {
     auto stack = NewXMLElementList();
     batch = NewXMLElementList();
     BStr data(text);
+    // The parser reads its own copy: the stream reader's text of a large stanza (a whole
+    // roster) goes now rather than with the next read, and is not alive beside the elements
+    // and the roster items made from them.
+    if (text.size() >= kLargeText) streamReader_.DropTaken();
     Check(parser->ParseFragment(data.Get(), stack.Get(), batch.Get()));
   } catch (const std::exception& error) {
     ReportHandlerFailure("received stanzas", error.what());

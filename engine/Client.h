@@ -39,6 +39,8 @@ class TStanzer : public JabberObjectImpl<
   enum class Pace { Whole, Sliced };
   static constexpr int kSliceMs = 50;
   static constexpr int kStanzasPerBatch = 16;
+  // Text of stanzas this long is let go of as soon as it is copied for the parser.
+  static constexpr std::size_t kLargeText = 1 << 20;
   // A chunk of server text, on the owner thread (the data event, or DebugData).
   void ReceiveChunk(const std::u16string& chunk, Pace pace = Pace::Whole);
   // Hands text over to the owner thread as if the server had sent it.

@@ -79,15 +79,23 @@ void StreamReader::Append(std::u16string_view text) {
     Release();
     return;
   }
-  if (unitStart_ > 0) {
-    buffer_.erase(0, unitStart_);
-    scan_ -= unitStart_;
-    unitStart_ = 0;
-    // One large stanza must not keep its memory for the rest of the session.
-    constexpr std::size_t kKeep = 1 << 20;
-    if (buffer_.empty() && buffer_.capacity() > kKeep) std::u16string().swap(buffer_);
-  }
+  DropTaken();
   buffer_.append(text);
+}
+
+void StreamReader::DropTaken() {
+  if (unitStart_ == 0) return;
+  buffer_.erase(0, unitStart_);
+  scan_ -= unitStart_;
+  unitStart_ = 0;
+  // One large stanza must not keep its memory for the rest of the session.
+  constexpr std::size_t kKeep = 1 << 20;
+  if (buffer_.capacity() > kKeep && buffer_.size() < buffer_.capacity() / 4) {
+    if (buffer_.empty())
+      std::u16string().swap(buffer_);
+    else
+      std::u16string(buffer_).swap(buffer_);
+  }
 }
 
 void StreamReader::Clear() {

@@ -41,6 +41,10 @@ class StreamReader {
   std::uint64_t Generation() const { return generation_; }
   // Characters held for the element not yet complete.
   std::size_t Held() const { return buffer_.size() - unitStart_; }
+  // Lets go of the text of the stanzas already returned, which Append would otherwise keep
+  // until the next read: a caller that has copied a large stanza frees its text before parsing
+  // it. The views Next returned are no longer valid.
+  void DropTaken();
 
  private:
   enum class State : std::uint8_t {

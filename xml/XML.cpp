@@ -499,6 +499,12 @@ void TXMLElement::AppendInnerXML(std::u16string_view markup) {
   pendingRef_.clear();
 }
 
+void TXMLElement::AppendInnerXML(std::u16string&& markup) {
+  if (!innerXML_.empty()) return AppendInnerXML(std::u16string_view(markup));
+  AppendInnerXML(std::u16string_view());
+  innerXML_ = std::move(markup);
+}
+
 void TXMLElement::AppendText(std::u16string_view text) {
   if (!textValid_) {
     // Content set some other way: start again from its text.

@@ -185,6 +185,8 @@ class TXMLElement final : public TXMLNode<IXMLElement> {
   void SetInnerXML(std::u16string_view markup);
   // InnerXML put of old + markup, in amortised constant time per character.
   void AppendInnerXML(std::u16string_view markup);
+  // The same, taking over markup's memory when there is no earlier markup to add to.
+  void AppendInnerXML(std::u16string&& markup);
   // Adds text to the element's text: the content becomes the escaped form of all text added,
   // however it was divided, in time proportional to the added text.
   void AppendText(std::u16string_view text);

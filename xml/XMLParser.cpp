@@ -39,8 +39,14 @@ struct ElementRef {
     kapi::Check(ref->put_Name(value.Get()));
   }
 
+  // Lookups leave empty attributes behind (xmlns on an element found by name, and any attribute
+  // asked for that it lacks). Room for two of them means that reading a parsed stanza does not
+  // move its attribute lists: the blocks they leave would be taken by longer-lived ones (the
+  // items made from a large roster), and the pages of the whole element tree stay in use after
+  // it is gone.
+  static constexpr std::size_t kLookupRoom = 2;
   void ReserveAttributes(std::size_t count) const {
-    if (own && fresh && count > 0) own->Attributes().Reserve(count);
+    if (own && fresh && count > 0) own->Attributes().Reserve(count + kLookupRoom);
   }
 
   void SetAttribute(std::u16string_view name, std::u16string_view value) const {
@@ -161,8 +167,15 @@ class TopLevelMarkup {
   void Flush() {
     if (!pending_) return;
     const kapi::ComPtr<TXMLElement> element = std::move(pending_);
-    element->AppendInnerXML(buffer_);
-    buffer_.clear();
+    // An element that fills most of the buffer (a single large stanza) takes it over: a copy
+    // would be alive beside it, as large as the whole text.
+    if (buffer_.size() >= buffer_.capacity() / 4 * 3) {
+      element->AppendInnerXML(std::move(buffer_));
+      buffer_ = std::u16string();
+    } else {
+      element->AppendInnerXML(std::u16string_view(buffer_));
+      buffer_.clear();
+    }
   }
 
  private:

@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,45 @@ TEST_F(RosterFlow, LoginRunsStepsInOrderAndFillsTheRoster) {
   recorder->events.clear();
   Receive("<iq type='result' id='3'><query xmlns='jabber:iq:roster'/></iq>");
   EXPECT_TRUE(recorder->events.empty());
+}
+
+TEST_F(RosterFlow, ALargeRosterInManyReadsKeepsTheStanzasAroundIt) {
+  // An answer of more than a million characters, whose text the connection lets go of before
+  // it is parsed, cut into reads as a socket delivers them: a message comes in the read that
+  // ends it, and a presence is cut between that read and the next.
+  kapi::Check(client->DoConnectProcedure());
+  Receive("<iq type='result' id='0'><query xmlns='jabber:iq:auth'><username/><digest/><resource/></query></iq>");
+  Receive("<iq type='result' id='1'/>");
+  Receive("<iq type='result' id='2'/>");
+  constexpr int kItems = 12'000;
+  const auto item = [](int i) {
+    return "<item jid='contact" + std::to_string(i) + "@example.org' name='Contact " + std::to_string(i) +
+           "' subscription='both'><group>Group " + std::to_string(i % 50) + "</group></item>";
+  };
+  std::string text = "<iq type='result' id='3'><query xmlns='jabber:iq:roster'>";
+  for (int i = 0; i < kItems; ++i) text += item(i);
+  text +=
+      "</query></iq><message from='x@y/r' type='chat'><body>after</body></message>"
+      "<presence from='contact7@example.org/r'><status>s";
+  ASSERT_GT(text.size(), std::size_t{1} << 20);
+  recorder->events.clear();
+  constexpr std::size_t kRead = 64 * 1024;
+  for (std::size_t at = 0; at < text.size(); at += kRead) Receive(text.substr(at, kRead));
+  Receive("</status></presence>");
+
+  ASSERT_EQ(Count(), kItems);
+  ASSERT_GE(recorder->events.size(), static_cast<std::size_t>(kItems) + 2);
+  EXPECT_THAT(std::vector(recorder->events.end() - 3, recorder->events.end()),
+              ElementsAre("RosterItem contact11999@example.org", "Message after", "Presence contact7@example.org/r"));
+  for (int i : {0, 7, kItems - 1}) {
+    auto found = Find("contact" + std::to_string(i) + "@example.org");
+    ASSERT_TRUE(found) << i;
+    EXPECT_EQ(kapi::ReadUtf8(found.Get(), &IJabberObject::get_Name), "Contact " + std::to_string(i));
+    EXPECT_EQ(kapi::ReadUtf8(found.Get(), &IJabberRosterItem::get_Group), "Group " + std::to_string(i % 50));
+  }
+  ComPtr<IJabberPresence> presence;
+  kapi::Check(Find("contact7@example.org")->get_Presence(presence.Out()));
+  EXPECT_EQ(kapi::ReadUtf8(presence.Get(), &IJabberPresence::get_Status), "s");
 }
 
 TEST_F(RosterFlow, PushesUpdateRemoveAndKeepUnknownSubscription) {

@@ -12,8 +12,10 @@ namespace {
 
 using Result = StreamReader::Result;
 
-// Feeds the pieces one by one; returns the stanzas and, last, the name of how it ended.
-std::vector<std::u16string> Feed(StreamReader& reader, const std::vector<std::u16string>& pieces) {
+// Feeds the pieces one by one; returns the stanzas and, last, the name of how it ended. With
+// dropTaken, the text of each stanza is let go of as soon as it is copied.
+std::vector<std::u16string> Feed(StreamReader& reader, const std::vector<std::u16string>& pieces,
+                                 bool dropTaken = false) {
   std::vector<std::u16string> out;
   for (const auto& piece : pieces) {
     reader.Append(piece);
@@ -24,6 +26,11 @@ std::vector<std::u16string> Feed(StreamReader& reader, const std::vector<std::u1
         return out;
       }
       out.emplace_back(stanza);
+      if (dropTaken) {
+        const auto held = reader.Held();
+        reader.DropTaken();
+        EXPECT_EQ(reader.Held(), held);
+      }
     }
   }
   return out;
@@ -55,6 +62,22 @@ TEST(StreamReader, CutsTheSameStanzasWhereverTheReadsEnd) {
   for (char16_t c : kStream) single.emplace_back(1, c);
   StreamReader reader(limits);
   EXPECT_EQ(Feed(reader, single), kExpected);
+}
+
+TEST(StreamReader, LettingGoOfTakenTextKeepsWhatFollows) {
+  // Whatever the reader was in the middle of when the text before it went (a tag, a value, a
+  // comment, an element of the next stanza) goes on from where it was.
+  StreamLimits limits;
+  for (std::size_t cut = 1; cut < kStream.size(); ++cut) {
+    StreamReader reader(limits);
+    EXPECT_EQ(Feed(reader, {kStream.substr(0, cut), kStream.substr(cut)}, true), kExpected) << cut;
+  }
+  // A stanza larger than the reader keeps room for, then one that arrives in pieces.
+  const std::u16string large = u"<iq>" + std::u16string(3 << 20, u'x') + u"</iq>";
+  StreamReader reader(limits);
+  EXPECT_EQ(Feed(reader, {large + u"<presence a='", u"b'/>", u"<message/>"}, true),
+            (std::vector<std::u16string>{large, u"<presence a='b'/>", u"<message/>"}));
+  EXPECT_EQ(reader.Held(), 0u);
 }
 
 TEST(StreamReader, HoldsNoMoreThanTheSizeLimitOfAnUnclosedStanza) {

@@ -8,7 +8,6 @@
 namespace xmltest {
 namespace {
 
-
 kapi::ComPtr<IXMLElement> Parse(std::u16string_view text) {
   kapi::BStr data(text);
   kapi::ComPtr<IXMLElement> result;
@@ -84,6 +83,34 @@ TEST(XMLParser, ContinuesAcrossFragments) {
   EXPECT_EQ(CountOf(s.stack.Get()), 0);
   EXPECT_EQ(TextOf(body.Get()), u"hello");
   EXPECT_EQ(InnerOf(message.Get()), u"<message><body>hello</body></message>");
+}
+
+TEST(XMLParser, EachTopLevelElementKeepsItsOwnMarkupWhateverItsShareOfTheText) {
+  // The markup is gathered for all top-level elements of a fragment together; an element that
+  // fills most of it is handed the gathered markup whole, and whatever comes next starts anew.
+  const std::u16string t(300, u't'), u(300, u'u');
+  const std::u16string large = u"<a x='1'>" + t + u"</a>";
+  const std::u16string largeMarkup = u"<a x=\"1\">" + t + u"</a>";
+  struct Case {
+    std::vector<std::u16string> fragments;
+    std::vector<std::u16string> markup;  // of each result, in order
+  } cases[] = {
+      {{large}, {largeMarkup}},
+      {{large + u"<b/>"}, {largeMarkup, u"<b/>"}},
+      {{u"<b/>" + large}, {u"<b/>", largeMarkup}},
+      {{large + u"<b/>", large}, {largeMarkup, u"<b/>", largeMarkup}},
+      // The second fragment continues an element whose markup is already there.
+      {{u"<a x='1'>" + t, u + u"</a>"}, {u"<a x=\"1\">" + t + u + u"</a>"}},
+      {{u"<a>", t + u"<c/>" + u + u"</a><b/>"}, {u"<a>" + t + u"<c/>" + u + u"</a>", u"<b/>"}},
+  };
+  for (const Case& c : cases) {
+    Stream s;
+    s.FeedAll(c.fragments);
+    std::vector<std::u16string> markup;
+    for (std::int32_t i = 0; i < CountOf(s.results.Get()); ++i)
+      markup.push_back(InnerOf(ItemOf(s.results.Get(), i).Get()));
+    EXPECT_EQ(markup, c.markup) << U8(c.fragments.front().substr(0, 20)) << " in " << c.fragments.size();
+  }
 }
 
 TEST(XMLParser, ResultsDoNotDependOnWhereTheStreamIsCut) {
