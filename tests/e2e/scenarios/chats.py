@@ -9,8 +9,8 @@ import pyatspi
 
 from kestrum_e2e import names, ui
 from kestrum_e2e.kestrum import settle
-from scenarios.events import (KEY_ESCAPE, Contact, _contacts, _demo_jid, _double_click, _history, _program,
-                              _right_click)
+from scenarios.events import (KEY_ESCAPE, Contact, _contacts, _demo_jid, _history, _open_with_double_click,
+                              _program, _right_click)
 from scenarios.kestrum import _row, _row_state, _server
 
 KEY_DOWN = 0xff54
@@ -53,8 +53,7 @@ def _chat_with_bold_word_sent(ctx, name):
     contacts = _contacts(window)
     _online(contacts, contact.name)
 
-    _double_click(_row(contacts, contact.name))
-    chat = ui.window(program.app, names.CHAT_WINDOW.format(name=contact.name), timeout=20)
+    chat = _open_with_double_click(program, _row(contacts, contact.name), names.CHAT_WINDOW.format(name=contact.name))
     entry = ui.find(chat, name=names.MESSAGE_TEXT, role="text")
     word = "bold" + secrets.token_hex(2)
     sent = f"Plain words and {word} ones"

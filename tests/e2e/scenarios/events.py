@@ -94,6 +94,20 @@ def _double_click(node):
                                         pyatspi.MOUSE_B1D)
 
 
+def _open_with_double_click(program, node, title):
+    """Double-clicks node until the window titled title shows. On a loaded machine the display
+    server may time the two clicks further apart than a double click allows; they then only
+    select, and the user would click again."""
+    for _attempt in range(2):
+        _double_click(node)
+        try:
+            return ui.window(program.app, title, timeout=10)
+        except ui.NotFound:
+            pass
+    _double_click(node)
+    return ui.window(program.app, title, timeout=20)
+
+
 def _right_click(node):
     extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2,
@@ -132,8 +146,8 @@ def message_from_contact_is_queued_recorded_and_read(ctx):
     settle(1.5)  # the notice window slides in
     ctx.screenshot("-queued")
 
-    _double_click(_row(contacts, contact.name))
-    reader = ui.window(program.app, names.READ_WINDOW.format(name=contact.name), timeout=20)
+    reader = _open_with_double_click(program, _row(contacts, contact.name),
+                                     names.READ_WINDOW.format(name=contact.name))
     shown = ui.find(reader, name=names.READ_TEXT, role="text")
     ui.wait_text(shown, lambda t: text in t, what="the message in the read window")
     # Read: the row no longer tells of a waiting event.
