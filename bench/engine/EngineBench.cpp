@@ -8,20 +8,12 @@
 
 #include <string>
 
+#include "LiveHeap.h"
 #include "plugins/KAPIServices.h"
 
 using namespace kestrum;
 
-namespace {
-
-// Live heap bytes of the whole process, every allocation counted: BSTRs and Qt's containers
-// come from malloc without passing operator new.
-long long LiveHeapBytes() {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<long long>(info.uordblks + info.hblkhd);
-}
-
-}  // namespace
+using kestrum::bench::LiveHeapBytes;
 
 namespace {
 

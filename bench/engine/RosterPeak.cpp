@@ -20,17 +20,15 @@
 #include <iostream>
 #include <string>
 
+#include "LiveHeap.h"
 #include "kapi/Utf.h"
 #include "plugins/KAPIServices.h"
 
 using namespace kestrum;
 
-namespace {
+using kestrum::bench::LiveHeapBytes;
 
-long long LiveHeapBytes() {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<long long>(info.uordblks + info.hblkhd);
-}
+namespace {
 
 long long StatusKB(const char* key) {
   std::ifstream status("/proc/self/status");
