@@ -110,6 +110,7 @@ void TStanzer::Reset() {
   server_->ClearObject();
   ClearObject();
   currentAnswer_ = nullptr;
+  currentAnswerLetGo_ = false;
   currentRequestNameSpace_.clear();
   streamReader_.Clear();
   features_ = nullptr;
@@ -415,6 +416,7 @@ void TStanzer::Dispatch(IXMLElement* element, const std::u16string& name) {
   Check(packet->InterpretXML());
   const auto type = ReadValue(packet.Get(), &IJabberPacket::get_PacketType);
   currentAnswer_ = nullptr;
+  currentAnswerLetGo_ = false;
   currentRequestNameSpace_.clear();
   if (type == pktResult || type == pktError) AnswerRequest(packet.Get(), element, type);
   if (type != pktResult) {
@@ -434,6 +436,7 @@ void TStanzer::Dispatch(IXMLElement* element, const std::u16string& name) {
   }
   // The answer is done with; held on, it would keep its elements until the next stanza.
   currentAnswer_ = nullptr;
+  currentAnswerLetGo_ = false;
 }
 
 void TStanzer::AnswerRequest(IJabberPacket* answer, IXMLElement* element, JabberPacketType type) {
@@ -483,7 +486,10 @@ void TStanzer::ForgetAnswerIfUnheld(IJabberPacket* request) {
   request->AddRef();
   const auto references = request->Release();
   // The caller's own reference is the one more.
-  if (references == static_cast<ULONG>(listed) + 1) ours->DropAnswer();
+  if (references == static_cast<ULONG>(listed) + 1) {
+    ours->DropAnswer();
+    currentAnswerLetGo_ = true;
+  }
 }
 
 void TStanzer::UpdateRosterPresence(IJabberPresence* presence) {

@@ -57,6 +57,8 @@ class TStanzer : public JabberObjectImpl<
   IStanzer* AsStanzer() override { return this; }
   AccountAddresses OwnAddresses() const override;
   bool IsAnswerTo(IJabberPacket* packet, std::u16string_view nameSpace) const override;
+  bool IsLastReaderOfAnswer(IJabberPacket* packet, std::u16string_view nameSpace,
+                            const INSHandler* handler) const override;
   void ReplyResult(IJabberPacket* query) override;
   void ReplyServiceUnavailable(IJabberPacket* query) override;
   std::u16string AccountPart(HRESULT (IJID::*getter)(BSTR*)) const override;
@@ -241,6 +243,7 @@ class TStanzer : public JabberObjectImpl<
   std::vector<kapi::ComPtr<IJabberPacket>> answeredRefs_;  // keeps answered packets alive, so pointers stay unique
   // The answer being dispatched and the namespace of the request it answered.
   kapi::ComPtr<IJabberPacket> currentAnswer_;
+  bool currentAnswerLetGo_ = false;  // the answered request no longer holds the answer
   std::u16string currentRequestNameSpace_;
 
   kapi::ComPtr<TJabberRoster> roster_;

@@ -36,6 +36,21 @@ bool TStanzer::IsAnswerTo(IJabberPacket* packet, std::u16string_view nameSpace) 
          currentRequestNameSpace_ == nameSpace;
 }
 
+bool TStanzer::IsLastReaderOfAnswer(IJabberPacket* packet, std::u16string_view nameSpace,
+                                    const INSHandler* handler) const {
+  if (!currentAnswerLetGo_ || !IsAnswerTo(packet, nameSpace)) return false;
+  for (const auto& other : handlers_)
+    if (other.Get() != handler && Read(other.Get(), &INSHandler::get_NameSpace) == nameSpace) return false;
+  if (!children_) return true;
+  BStr name(nameSpace);
+  for (const auto& child : children_->Members()) {
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    Check(child->HasNSHandler(name.Get(), &handled));
+    if (FromVariantBool(handled)) return false;
+  }
+  return true;
+}
+
 void TStanzer::ReplyResult(IJabberPacket* query) {
   SendText(Read(ReplyTo(query, u"result").Get(), &IXMLElement::get_XML));
 }

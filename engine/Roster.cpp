@@ -256,13 +256,15 @@ void TJabberRosterHandler::Execute(IJabberPacket* packet) {
         connection.ReplyServiceUnavailable(packet);
         return;
       }
-      ApplyItems(packet);
+      ApplyItems(packet, AnswerUse::Keep);
       connection.ReplyResult(packet);
       return;
     }
     case pktResult:
       // Only the answer to our own request; a result nobody asked for changes nothing.
-      if (connection.IsAnswerTo(packet, XMLNS_ROSTER)) ApplyItems(packet);
+      if (!connection.IsAnswerTo(packet, XMLNS_ROSTER)) return;
+      ApplyItems(packet,
+                 connection.IsLastReaderOfAnswer(packet, XMLNS_ROSTER, this) ? AnswerUse::TakeApart : AnswerUse::Keep);
       return;
     case pktGet:
       // Our list is served to nobody.
@@ -273,7 +275,7 @@ void TJabberRosterHandler::Execute(IJabberPacket* packet) {
   }
 }
 
-void TJabberRosterHandler::ApplyItems(IJabberPacket* packet) {
+void TJabberRosterHandler::ApplyItems(IJabberPacket* packet, AnswerUse use) {
   auto xml = ReadRef(packet, &IJabberPacket::get_XML);
   if (!xml) return;
   auto children = Children(xml.Get());
@@ -283,8 +285,16 @@ void TJabberRosterHandler::ApplyItems(IJabberPacket* packet) {
   ComPtr<IXMLElementList> elements;
   Check(Children(query.Get())->GetElementsByName(itemName.Get(), anyNS.Get(), elements.Out()));
   const auto count = Count(elements.Get());
-  for (std::int32_t i = 0; i < count; ++i) {
-    auto element = Item(elements.Get(), i);
+  std::vector<ComPtr<IXMLElement>> itemElements;
+  itemElements.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) itemElements.push_back(Item(elements.Get(), i));
+  elements = nullptr;
+  // A whole roster's parsed answer is as large as the items made from it: when nobody reads
+  // the answer after us, each item's elements go as soon as its roster item is made, so the two
+  // are never alive together in full.
+  if (use == AnswerUse::TakeApart) Check(Children(query.Get())->Clear());
+  for (auto& itemElement : itemElements) {
+    const auto element = std::move(itemElement);
     const auto jidText = Attribute(element.Get(), u"jid");
     auto jid = NewJID(jidText);
     kapi::ComPtr<TJabberRosterItem> item = roster_->FindItem(jid.Get());

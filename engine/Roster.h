@@ -113,7 +113,8 @@ class TJabberRosterHandler : public kapi::Object<INSHandler> {
 
  private:
   void Execute(IJabberPacket* packet);
-  void ApplyItems(IJabberPacket* packet);
+  enum class AnswerUse { Keep, TakeApart };
+  void ApplyItems(IJabberPacket* packet, AnswerUse use);
 
   StanzerLinkPtr link_;
   kapi::ComPtr<TJabberRoster> roster_;

@@ -29,6 +29,12 @@ class StanzerConnection {
   // True while the handlers see packet and it is the answer to a request of ours in that
   // namespace (an answer from the entity the request went to).
   virtual bool IsAnswerTo(IJabberPacket* packet, std::u16string_view nameSpace) const = 0;
+  // True when handler is the answer's last reader: the answer is to a request of ours in that
+  // namespace, the request has let go of it, and no other handler of the namespace, on the
+  // connection or on its service objects, is there to see it. The handler may then take the
+  // answer's elements apart as it reads them.
+  virtual bool IsLastReaderOfAnswer(IJabberPacket* packet, std::u16string_view nameSpace,
+                                    const INSHandler* handler) const = 0;
   // Replies to a received get or set: an empty result, or the error that says nobody here
   // serves it.
   virtual void ReplyResult(IJabberPacket* query) = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EngineEnvironment.h"
+#include "ProbeRequest.h"
 
 namespace enginetest {
 namespace {
@@ -267,6 +268,89 @@ TEST_F(RosterFlow, WhatWaitsWhenTheConnectionEndsLetsGoOfItsCallback) {
     EXPECT_FALSE(stepHoldsCallback()) << name;
     TakeSent();
   }
+}
+
+// The addresses of the items in a roster answer, as whoever holds the packet reads them.
+std::vector<std::string> ItemsIn(IJabberPacket* packet) {
+  ComPtr<IXMLElement> xml;
+  kapi::Check(packet->get_XML(xml.Out()));
+  ComPtr<IXMLElementList> children;
+  kapi::Check(xml->get_Children(children.Out()));
+  ComPtr<IXMLElement> query;
+  kapi::Check(children->get_Items(0, query.Out()));
+  ComPtr<IXMLElementList> items;
+  kapi::Check(query->get_Children(items.Out()));
+  std::int32_t count = 0;
+  kapi::Check(items->get_Count(&count));
+  std::vector<std::string> jids;
+  for (std::int32_t i = 0; i < count; ++i) {
+    ComPtr<IXMLElement> item;
+    kapi::Check(items->get_Items(i, item.Out()));
+    ComPtr<IXMLAttributeList> attributes;
+    kapi::Check(item->get_Attributes(attributes.Out()));
+    BStr name(u"jid"), value;
+    kapi::Check(attributes->get_ValuesByName(name.Get(), value.Out()));
+    jids.push_back(U8(kapi::View(value.Get())));
+  }
+  return jids;
+}
+
+// Another reader of the roster namespace, which keeps every packet it is shown.
+class RosterAnswerKeeper : public kapi::Object<INSHandler> {
+ public:
+  HRESULT get_NameSpace(BSTR* value) override {
+    *value = kapi::AllocBStr(u"jabber:iq:roster");
+    return S_OK;
+  }
+  HRESULT OnExecute(IJabberPacket* packet) override {
+    kept.emplace_back(packet);
+    return S_OK;
+  }
+  std::vector<ComPtr<IJabberPacket>> kept;
+};
+
+struct OtherReaderCase {
+  const char* name;
+  bool onServiceObject;
+};
+void PrintTo(const OtherReaderCase& c, std::ostream* os) { *os << c.name; }
+
+class RosterAnswerReaders : public RosterFlow, public ::testing::WithParamInterface<OtherReaderCase> {};
+
+// The roster handler may take the login's roster answer apart as it makes the items, but only
+// when nobody reads the answer after it.
+TEST_P(RosterAnswerReaders, AnotherHandlerOfTheNamespaceSeesTheWholeAnswer) {
+  auto keeper = kapi::Make<RosterAnswerKeeper>();
+  if (GetParam().onServiceObject) {
+    auto service = Create<IJabberObject>(u"Kestrum.Jabber.JabberObject");
+    kapi::Check(service->RegisterNSHandler(keeper.Get()));
+    ComPtr<IJabberObjectList> children;
+    kapi::Check(client->get_Children(children.Out()));
+    kapi::Check(children->Add(service.Get()));
+  } else {
+    kapi::Check(client->RegisterNSHandler(keeper.Get()));
+  }
+  LoginWithRoster();
+  EXPECT_EQ(Count(), 2);
+  ASSERT_EQ(keeper->kept.size(), 1u);
+  EXPECT_THAT(ItemsIn(keeper->kept[0].Get()), ElementsAre("a@b", "c@d"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RosterAnswerReaders,
+                         ::testing::Values(OtherReaderCase{"OnTheConnection", false},
+                                           OtherReaderCase{"OnAServiceObject", true}));
+
+TEST_F(RosterFlow, ARosterRequestHeldByItsSenderKeepsItsAnswer) {
+  LoginWithRoster();
+  auto request = kapi::Make<ProbeRequest>();
+  BStr nameSpace(u"jabber:iq:roster");
+  kapi::Check(request->put_NameSpace(nameSpace.Get()));
+  kapi::Check(client->SendPacket(request.Get()));
+  Receive(
+      "<iq type='result' id='4'><query xmlns='jabber:iq:roster'><item jid='e@f' subscription='both'/></query></iq>");
+  EXPECT_THAT(request->answers, ElementsAre("result"));
+  EXPECT_THAT(ItemsIn(request.Get()), ElementsAre("e@f"));
+  EXPECT_EQ(Count(), 3);
 }
 
 }  // namespace
