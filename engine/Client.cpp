@@ -282,16 +282,24 @@ void TStanzer::ProcessBuffer(Pace pace) {
     const char16_t* begin = nullptr;
     const char16_t* end = nullptr;
     int taken = 0;
+    std::vector<std::size_t> cuts;  // where the stretch may be parsed in pieces
     for (result = streamReader_.Next(stanza); result == StreamReader::Result::Stanza;) {
       if (!begin) begin = stanza.data();
       end = stanza.data() + stanza.size();
+      // A large stanza ends the stretch, which is then parsed in pieces.
+      if (const auto& inside = streamReader_.Cuts(); !inside.empty()) {
+        const auto offset = static_cast<std::size_t>(stanza.data() - begin);
+        if (offset > 0) cuts.push_back(offset);
+        for (const auto at : inside) cuts.push_back(offset + at);
+        break;
+      }
       if (++taken == kStanzasPerBatch) break;
       result = streamReader_.Next(stanza);
     }
     if (!begin) break;
     const auto generation = streamReader_.Generation();
     const auto length = static_cast<std::size_t>(end - begin);
-    DispatchStanzas(std::u16string_view(begin, length));
+    DispatchStanzas(std::u16string_view(begin, length), cuts);
 #ifdef __GLIBC__
     // A very large stanza (a whole roster) leaves megabytes of freed parse memory behind, which
     // the allocator would otherwise keep from the system for good.
@@ -339,18 +347,28 @@ void TStanzer::ContinueLater() {
       Qt::QueuedConnection);
 }
 
-void TStanzer::DispatchStanzas(std::u16string_view text) {
+void TStanzer::DispatchStanzas(std::u16string_view text, const std::vector<std::size_t>& cuts) {
   ComPtr<IXMLElementList> batch;
   try {
     auto parser = NewXMLParser();
     auto stack = NewXMLElementList();
     batch = NewXMLElementList();
-    BStr data(text);
-    // The parser reads its own copy: the stream reader's text of a large stanza (a whole
-    // roster) goes now rather than with the next read, and is not alive beside the elements
-    // and the roster items made from them.
+    // The parser reads its own copy, in pieces that each hold whole tags: the stream reader's
+    // text of a large stanza (a whole roster) goes now rather than with the next read, and
+    // each piece goes once parsed, so that no copy of the text is alive beside all the elements.
+    std::vector<BStr> pieces;
+    pieces.reserve(cuts.size() + 1);
+    std::size_t from = 0;
+    for (const auto cut : cuts) {
+      pieces.emplace_back(text.substr(from, cut - from));
+      from = cut;
+    }
+    pieces.emplace_back(text.substr(from));
     if (text.size() >= kLargeText) streamReader_.DropTaken();
-    Check(parser->ParseFragment(data.Get(), stack.Get(), batch.Get()));
+    for (auto& piece : pieces) {
+      Check(parser->ParseFragment(piece.Get(), stack.Get(), batch.Get()));
+      piece = BStr();
+    }
   } catch (const std::exception& error) {
     ReportHandlerFailure("received stanzas", error.what());
     return;

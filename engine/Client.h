@@ -173,7 +173,7 @@ class TStanzer : public JabberObjectImpl<
   // Routes the rest of a sliced burst once the event loop has had its turn.
   void ContinueLater();
   // Parses complete top-level elements and routes them in order, until the stream is reset.
-  void DispatchStanzas(std::u16string_view text);
+  void DispatchStanzas(std::u16string_view text, const std::vector<std::size_t>& cuts);
   // Routes one element; a failure costs only this element.
   void DispatchStanza(IXMLElement* element);
   // Ends the stream after the server broke it: sends farewell, reports status and reason.

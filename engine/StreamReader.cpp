@@ -115,6 +115,8 @@ void StreamReader::Release() {
   open_.clear();
   attributeNames_.clear();
   manyAttributeNames_.clear();
+  cuts_.clear();
+  stanzaCuts_.clear();
 }
 
 StreamReader::Result StreamReader::Fail(Result kind, std::string problem) {
@@ -169,7 +171,13 @@ StreamReader::Result StreamReader::CloseElement(std::u16string_view name, bool& 
   return Result::NeedMore;
 }
 
+void StreamReader::NoteCut() {
+  const std::size_t at = scan_ + 1 - unitStart_;
+  if (at - (cuts_.empty() ? 0 : cuts_.back()) >= pieceLength_) cuts_.push_back(at);
+}
+
 StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
+  stanzaCuts_.clear();
   if (ended_ != Result::NeedMore) {
     // Nothing more is read from this stream, so nothing of it need be kept.
     Release();
@@ -344,6 +352,8 @@ StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
         }
         break;
     }
+    // Something that ends with this '>' (a '>' of text or of a value is passed over above).
+    if (c == u'>' && state_ == State::Content && !open_.empty()) NoteCut();
     if (complete || unitEnded) {
       ++scan_;
       if (UnitTooLarge()) return UnitTooLargeFailure();
@@ -351,6 +361,7 @@ StreamReader::Result StreamReader::Next(std::u16string_view& stanza) {
       extraBytes_ = 0;
       if (complete) {
         stanza = std::u16string_view(buffer_).substr(begin, scan_ - begin);
+        stanzaCuts_.swap(cuts_);
         return Result::Stanza;
       }
       --scan_;  // the loop steps on

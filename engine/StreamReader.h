@@ -24,8 +24,12 @@ class StreamReader {
     PolicyViolation,  // the text passed one of the limits
   };
 
+  // A large stanza is parsed in pieces of about this many characters (see Cuts).
+  static constexpr std::size_t kPieceLength = 32 * 1024;
+
   // The limits are read as the text is scanned, so a change applies at once.
-  explicit StreamReader(const StreamLimits& limits) : limits_(limits) {}
+  explicit StreamReader(const StreamLimits& limits, std::size_t pieceLength = kPieceLength)
+      : limits_(limits), pieceLength_(pieceLength) {}
 
   void Append(std::u16string_view text);
   // The next complete element, the end of the stream or the fault that ends it. The text of a
@@ -33,6 +37,10 @@ class StreamReader {
   // of one read lie in one stretch of it, in order. Once the stream has ended, every call
   // returns that end again.
   Result Next(std::u16string_view& stanza);
+  // Where the stanza Next returned last may be cut into pieces that each hold whole tags: the
+  // offsets into it just after a tag, comment, CDATA section or instruction that ends inside it,
+  // at least the piece length apart. A stanza shorter than that has none.
+  const std::vector<std::size_t>& Cuts() const { return stanzaCuts_; }
   // What was wrong, after NotWellFormed or PolicyViolation.
   const std::string& Problem() const { return problem_; }
   // Forgets everything: the next text starts a new stream.
@@ -80,8 +88,12 @@ class StreamReader {
   // An element that opened or closed; true when it completes the top-level element.
   Result OpenElement();
   Result CloseElement(std::u16string_view name, bool& complete);
+  void NoteCut();
 
   const StreamLimits& limits_;
+  const std::size_t pieceLength_;
+  std::vector<std::size_t> cuts_;        // of the current top-level element, relative to unitStart_
+  std::vector<std::size_t> stanzaCuts_;  // of the stanza returned last
   std::u16string buffer_;
   std::size_t unitStart_ = 0;    // where the current top-level element (or comment) begins
   std::size_t scan_ = 0;         // the next character to look at

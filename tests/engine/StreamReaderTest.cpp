@@ -133,5 +133,48 @@ TEST(StreamReader, ManyAttributesAreCheckedForTwins) {
   EXPECT_THAT(reader.Problem(), ::testing::HasSubstr("a5Q appears twice"));
 }
 
+// The pieces Cuts makes of every stanza, and then the stanza itself, read in the given reads.
+std::vector<std::vector<std::u16string>> Pieces(const std::vector<std::u16string>& reads, std::size_t pieceLength) {
+  StreamLimits limits;
+  StreamReader reader(limits, pieceLength);
+  std::vector<std::vector<std::u16string>> out;
+  for (const auto& read : reads) {
+    reader.Append(read);
+    std::u16string_view stanza;
+    while (reader.Next(stanza) == Result::Stanza) {
+      std::vector<std::u16string> pieces;
+      std::size_t from = 0;
+      for (const auto cut : reader.Cuts()) {
+        pieces.emplace_back(stanza.substr(from, cut - from));
+        from = cut;
+      }
+      pieces.emplace_back(stanza.substr(from));
+      out.push_back(std::move(pieces));
+      reader.DropTaken();
+    }
+  }
+  return out;
+}
+
+TEST(StreamReader, CutsALargeStanzaOnlyAfterWholeMarkup) {
+  // Never inside a tag, a value (which may hold '>'), text, a CDATA section or a comment, nor
+  // after the end tag that completes the stanza; wherever the reads end.
+  const std::vector<std::vector<std::u16string>> expected = {
+      {u"<message a='1' b=\"x>y'\">", u"<body>", u"t &amp; <![CDATA[ <x> ]] ]]]>", u"</body>", u"<!-- <b> -- -> -->",
+       u"</message>"},
+      {u"<presence\tfrom='c@d' />"},
+      {u"<iq id='\u00e9\U0001F600'/>"},
+      {u"<a:b xmlns:a='u'>", u"<x>", u"</x >", u"</a:b>"},
+  };
+  EXPECT_EQ(Pieces({kStream}, 1), expected);
+  for (std::size_t cut = 1; cut < kStream.size(); ++cut)
+    EXPECT_EQ(Pieces({kStream.substr(0, cut), kStream.substr(cut)}, 1), expected) << cut;
+  // Pieces are at least the piece length long; a stanza shorter than that stays whole.
+  EXPECT_EQ(Pieces({kStream}, 30)[0],
+            (std::vector<std::u16string>{u"<message a='1' b=\"x>y'\"><body>", u"t &amp; <![CDATA[ <x> ]] ]]]></body>",
+                                         u"<!-- <b> -- -> --></message>"}));
+  EXPECT_EQ(Pieces({kStream}, 1000)[0], std::vector<std::u16string>{kExpected[0]});
+}
+
 }  // namespace
 }  // namespace stanzer

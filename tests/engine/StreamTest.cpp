@@ -66,6 +66,41 @@ TEST_F(Stream, CDataIsText) {
   EXPECT_EQ(kapi::ReadUtf8(recorder->messages[0].Get(), &IJabberMessage::get_Body), "A<b>&Z");
 }
 
+TEST_F(Stream, ALargeStanzaParsedInPiecesIsTheStanzaAsWritten) {
+  // Many times the length of the pieces a large stanza is parsed in, with '>' in values, text,
+  // CDATA sections and comments, behind a small stanza in the same read.
+  std::string children;
+  for (int i = 0; children.size() < (300u << 10); ++i)
+    children +=
+        "<x xmlns='urn:t' n='" + std::to_string(i) + "' v='a>b'>t &gt; &amp; u<![CDATA[ c>d ]]><!-- e>f --><y/></x>\n";
+  const std::string message = "<message from='a@b'><body>big</body>" + children + "</message>";
+  Receive("<presence from='c@d'/>" + message + "<presence from='e@f'/>");
+  EXPECT_THAT(recorder->events, ElementsAre("Presence c@d", "Message big", "Presence e@f"));
+  ASSERT_EQ(recorder->messages.size(), 1u);
+  ComPtr<IXMLElement> received;
+  kapi::Check(recorder->messages[0]->get_XML(received.Out()));
+  const auto whole = ParseXML(message);
+  EXPECT_EQ(kapi::ReadUtf8(received.Get(), &IXMLElement::get_InnerXML),
+            kapi::ReadUtf8(whole.Get(), &IXMLElement::get_InnerXML));
+  // The elements too: every child, each with its content.
+  const auto childrenOf = [](IXMLElement* element) {
+    ComPtr<IXMLElementList> list;
+    kapi::Check(element->get_Children(list.Out()));
+    std::int32_t count = 0;
+    kapi::Check(list->get_Count(&count));
+    std::string all;
+    for (std::int32_t i = 0; i < count; ++i) {
+      ComPtr<IXMLElement> child;
+      kapi::Check(list->get_Items(i, child.Out()));
+      // Not the body: the message's own look-ups leave their traces on it.
+      if (kapi::ReadUtf8(child.Get(), &IXMLNode::get_Name) == "x")
+        all += kapi::ReadUtf8(child.Get(), &IXMLElement::get_XML) + "\n";
+    }
+    return all;
+  };
+  EXPECT_EQ(childrenOf(received.Get()), childrenOf(whole.Get()));
+}
+
 struct BrokenCase {
   const char* name;
   std::string text;     // arrives between a message before and a message after
