@@ -139,6 +139,14 @@ class ListRef {
   TXMLElementList* own_;
 };
 
+// Texts up to this long gather their markup in a buffer kept on the thread between calls: a
+// fresh buffer for each received piece was the one large allocation of the call, and made the
+// allocator sort through the blocks freed since the last one (the previous stanzas' trees).
+constexpr std::size_t kKeptMarkupBuffer = 32 * 1024;
+
+// Initial-exec like the library's other thread-locals (see XML.cpp).
+[[gnu::tls_model("initial-exec")]] thread_local std::u16string t_markupBuffer;
+
 // The markup of the top-level element being built is gathered here and handed to the element
 // in one piece when another top-level element starts or the text ends: growing the element's
 // own string a tag at a time reallocated and copied it at every doubling, which cost more than
@@ -147,7 +155,19 @@ class TopLevelMarkup {
  public:
   // A top-level element's markup is about as long as its text, so room for the whole text
   // is made once instead of growing the buffer a doubling at a time.
-  explicit TopLevelMarkup(std::size_t textLength) { buffer_.reserve(textLength + 16); }
+  explicit TopLevelMarkup(std::size_t textLength) {
+    // Taken, not borrowed: a foreign list could call back into the parser on this thread.
+    if (textLength <= kKeptMarkupBuffer) buffer_ = std::move(t_markupBuffer);
+    buffer_.clear();
+    buffer_.reserve(textLength + 16);
+  }
+  ~TopLevelMarkup() {
+    if (buffer_.capacity() > kKeptMarkupBuffer + 16 || t_markupBuffer.capacity() >= buffer_.capacity()) return;
+    buffer_.clear();
+    t_markupBuffer = std::move(buffer_);
+  }
+  TopLevelMarkup(const TopLevelMarkup&) = delete;
+  TopLevelMarkup& operator=(const TopLevelMarkup&) = delete;
 
   // Where the markup of top (the result list's last member) goes; Commit hands it over.
   std::u16string& BufferFor(const ElementRef& top) {
@@ -168,7 +188,8 @@ class TopLevelMarkup {
     if (!pending_) return;
     const kapi::ComPtr<TXMLElement> element = std::move(pending_);
     // An element that fills most of the buffer (a single large stanza) takes it over: a copy
-    // would be alive beside it, as large as the whole text.
+    // would be alive beside it, as large as the whole text. A kept buffer is larger than a
+    // small text needs and is not handed to a small element.
     if (buffer_.size() >= buffer_.capacity() / 4 * 3) {
       element->AppendInnerXML(std::move(buffer_));
       buffer_ = std::u16string();
