@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "kapi/FindUnit.h"
 #include "kapi/XmlEscape.h"
 
 namespace kxml {
@@ -13,6 +14,38 @@ std::u16string NameOfElement(const TXMLElementList::Entry& e) {
   kapi::BStr name;
   kapi::Check(e.ref->get_Name(name.Out()));
   return name.Str();
+}
+
+// Appends the escaped form of text with the string grown once to the length it needs: escaped
+// characters appended a run at a time would grow it a doubling at a time and leave that room
+// unused in the element.
+void AppendEscapedContent(std::u16string& out, std::u16string_view text) {
+  const std::size_t first = kapi::FindUnit(
+      text, 0, [](char16_t c) { return (c == u'&') | (c == u'\'') | (c == u'"') | (c == u'<') | (c == u'>'); });
+  if (first == std::u16string_view::npos) {
+    out.append(text);
+    return;
+  }
+  std::size_t added = 0;
+  for (std::size_t i = first; i < text.size(); ++i) {
+    switch (text[i]) {
+      case u'&':
+        if (!kapi::IsPredefinedRefAt(text, i)) added += 4;
+        break;
+      case u'\'':
+      case u'"':
+        added += 5;
+        break;
+      case u'<':
+      case u'>':
+        added += 3;
+        break;
+      default:
+        break;
+    }
+  }
+  out.reserve(out.size() + text.size() + added);
+  kapi::AppendXMLEscaped(out, text, true);
 }
 
 IUnknown* IdentityOf(IUnknown* object) {
@@ -28,7 +61,33 @@ IUnknown* IdentityOf(IUnknown* object) {
 // keeps for such libraries: no allocation, no __tls_get_addr on each use, and no dynamic TLS
 // block for clang 14's leak checker to misread (it can take one for an old glibc layout, read a
 // bogus range from it and crash in its tracer).
-[[gnu::tls_model("initial-exec")]] thread_local std::vector<kapi::ComPtr<TXMLElementList>>* t_listsToRelease = nullptr;
+class ListsToRelease;
+[[gnu::tls_model("initial-exec")]] thread_local ListsToRelease* t_listsToRelease = nullptr;
+
+// The child lists waiting to be released, last in first out. A stanza's tree leaves a few, which
+// fit in place; a vector would be allocated and grown for each tree destroyed.
+class ListsToRelease {
+ public:
+  bool Empty() const { return inPlace_ == 0 && more_.empty(); }
+  void Push(kapi::ComPtr<TXMLElementList>&& list) {
+    if (inPlace_ < kInPlace && more_.empty())
+      first_[inPlace_++] = std::move(list);
+    else
+      more_.push_back(std::move(list));
+  }
+  kapi::ComPtr<TXMLElementList> Pop() {
+    if (more_.empty()) return std::move(first_[--inPlace_]);
+    kapi::ComPtr<TXMLElementList> list = std::move(more_.back());
+    more_.pop_back();
+    return list;
+  }
+
+ private:
+  static constexpr std::size_t kInPlace = 16;
+  kapi::ComPtr<TXMLElementList> first_[kInPlace];
+  std::size_t inPlace_ = 0;
+  std::vector<kapi::ComPtr<TXMLElementList>> more_;
+};
 
 }  // namespace
 
@@ -302,9 +361,9 @@ const TXMLElementList::Entry& TXMLElementList::At(std::int64_t index) const {
 }
 
 TXMLElement* TXMLElementList::AddNew() {
-  auto element = kapi::Make<TXMLElement>();
-  entries_.push_back({element, element.Get()});
-  return element.Get();
+  TXMLElement* element = kapi::Make<TXMLElement>().Detach();
+  entries_.push_back({kapi::ComPtr<IXMLElement>::Attach(element), element});
+  return element;
 }
 
 void TXMLElementList::Append(IXMLElement* element) {
@@ -455,17 +514,13 @@ HRESULT TXMLElementList::AddEx(BSTR name, BSTR text, IXMLElement** result) {
 TXMLElement::~TXMLElement() {
   if (!children_) return;
   if (t_listsToRelease) {
-    t_listsToRelease->push_back(std::move(children_));
+    t_listsToRelease->Push(std::move(children_));
     return;
   }
-  std::vector<kapi::ComPtr<TXMLElementList>> lists;
+  ListsToRelease lists;
   t_listsToRelease = &lists;
-  lists.push_back(std::move(children_));
-  while (!lists.empty()) {
-    kapi::ComPtr<TXMLElementList> list = std::move(lists.back());
-    lists.pop_back();
-    list.Reset();  // may queue the child lists of the elements it held
-  }
+  lists.Push(std::move(children_));
+  while (!lists.Empty()) lists.Pop().Reset();  // may queue the child lists of the elements it held
   t_listsToRelease = nullptr;
 }
 
@@ -541,10 +596,10 @@ void TXMLElement::AppendText(std::u16string_view text) {
   if (undecided != std::u16string_view::npos && !kapi::IsPredefinedRefPrefix(text.substr(undecided)))
     undecided = std::u16string_view::npos;
   if (undecided == std::u16string_view::npos) {
-    kapi::AppendXMLEscaped(content_, text, true);
+    AppendEscapedContent(content_, text);
     return;
   }
-  kapi::AppendXMLEscaped(content_, text.substr(0, undecided), true);
+  AppendEscapedContent(content_, text.substr(0, undecided));
   pendingAmpersand_ = content_.size();
   kapi::AppendXMLEscaped(content_, text.substr(undecided), true);
   pendingRef_.assign(text.substr(undecided));

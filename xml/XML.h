@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kapi/Kapi.h"
@@ -147,6 +148,7 @@ class TXMLElementList final : public kapi::Object<IXMLElementList> {
   TXMLElement* AddNew();
   void Append(IXMLElement* element);
   void Append(const Entry& entry) { entries_.push_back(entry); }
+  void Append(Entry&& entry) { entries_.push_back(std::move(entry)); }
   void DeleteAt(std::int64_t index);
   // Continues from the find cursor; null when no further member matches.
   const Entry* FindNext(std::u16string_view name, std::u16string_view ns);

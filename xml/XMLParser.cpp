@@ -5,6 +5,7 @@
 
 #include "XML.h"
 #include "XMLTokenizer.h"
+#include "kapi/FindUnit.h"
 
 namespace kxml {
 
@@ -125,7 +126,7 @@ class ListRef {
   }
 
   void Push(const ElementRef& e) const {
-    if (own_) return own_->Append(TXMLElementList::Entry{kapi::ComPtr<IXMLElement>(e.ref), e.own});
+    if (own_) return own_->Append(TXMLElementList::Entry{e.ref, e.own});
     kapi::Check(list_->AddElement(e.ref));
   }
 
@@ -207,31 +208,37 @@ class TopLevelMarkup {
 // The top-level markup is read back as markup (a message's formatted part), so decoded text
 // and attribute values are escaped again: a "&lt;" that came as text must not become a tag.
 // Every ampersand is escaped, also one that looks like a reference, since the text is decoded.
-void AppendMarkupEscaped(std::u16string& out, std::u16string_view text, bool attributeValue) {
+template <class Special>
+void AppendMarkupEscaped(std::u16string& out, std::u16string_view text, Special special) {
+  // Runs without a character to escape are found a stretch at a time and copied whole.
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t* replacement = nullptr;
+  for (std::size_t i = kapi::FindUnit(text, 0, special); i != std::u16string_view::npos;
+       i = kapi::FindUnit(text, i + 1, special)) {
+    out.append(text.data() + run, i - run);
     switch (text[i]) {
       case u'&':
-        replacement = u"&amp;";
+        out.append(u"&amp;");
         break;
       case u'<':
-        replacement = u"&lt;";
+        out.append(u"&lt;");
         break;
       case u'>':
-        replacement = u"&gt;";
-        break;
-      case u'"':
-        if (!attributeValue) continue;
-        replacement = u"&quot;";
+        out.append(u"&gt;");
         break;
       default:
-        continue;
+        out.append(u"&quot;");
+        break;
     }
-    out.append(text.substr(run, i - run)).append(replacement);
     run = i + 1;
   }
-  out.append(text.substr(run));
+  out.append(text.data() + run, text.size() - run);
+}
+
+void AppendMarkupEscaped(std::u16string& out, std::u16string_view text, bool attributeValue) {
+  if (attributeValue)
+    AppendMarkupEscaped(out, text, [](char16_t c) { return (c == u'&') | (c == u'<') | (c == u'>') | (c == u'"'); });
+  else
+    AppendMarkupEscaped(out, text, [](char16_t c) { return (c == u'&') | (c == u'<') | (c == u'>'); });
 }
 
 void AppendQuoted(std::u16string& out, std::u16string_view name, std::u16string_view value) {

@@ -2,12 +2,12 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "XMLLibrary.h"
 
 namespace xmltest {
 namespace {
-
 
 TEST(XMLText, PutEscapesAndGetUnescapes) {
   struct Case {
@@ -178,6 +178,29 @@ TEST(XMLElement, DeepTreesSerialiseAndFreeWithoutExhaustingTheStack) {
   EXPECT_EQ(xml.size(), static_cast<std::size_t>(kDepth - 2) * 7 + 4);  // <d>..</d> pairs, innermost <d/>
   root = nullptr;
   top = nullptr;  // the last reference: freeing must not recurse per level
+}
+
+TEST(XMLElement, FreeingAWideTreeReleasesEveryGrandchild) {
+  // Freeing queues the child lists of the elements it frees; many at once must all be released.
+  for (int width : {1, 15, 16, 17, 40}) {
+    std::u16string text = u"<r>";
+    for (int i = 0; i < width; ++i) text += u"<c><g/><g/></c>";
+    text += u"</r>";
+    kapi::ComPtr<IXMLElementList> stack = NewList(), results = NewList();
+    kapi::BStr data(text);
+    kapi::Check(NewParser()->ParseFragment(data.Get(), stack.Get(), results.Get()));
+    std::vector<kapi::ComPtr<IXMLElement>> grandchildren;
+    {
+      kapi::ComPtr<IXMLElement> root = ItemOf(results.Get(), 0);
+      for (int i = 0; i < width; ++i)
+        for (int k = 0; k < 2; ++k) grandchildren.push_back(ChildOf(ChildOf(root.Get(), i).Get(), k));
+    }
+    results = nullptr;  // the last reference to the tree
+    for (const auto& g : grandchildren) {
+      g->AddRef();
+      EXPECT_EQ(g->Release(), 1u) << "width " << width;  // only ours is left
+    }
+  }
 }
 
 TEST(XMLElement, GetChildTextResetsTheCursorAndFindsAnyNamespace) {
