@@ -1,5 +1,7 @@
 #include "XML.h"
 
+#include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "kapi/FindUnit.h"
@@ -160,9 +162,9 @@ class TXMLWriter {
         const TXMLAttributeList::Entry& a = attributes.At(static_cast<std::int64_t>(i));
         out += u' ';
         if (!a.ref) {
-          out += a.name;
+          out += a.text.Name();
           out += u"=\"";
-          out += a.value;
+          out += a.text.Value();
         } else if (a.own) {
           out += a.own->Name();
           out += u"=\"";
@@ -230,10 +232,31 @@ HRESULT TXMLAttribute::put_Value(BSTR value) {
   return kapi::Guard([&] { value_.assign(kapi::View(value)); });
 }
 
+// --- TXMLAttributeText ----------------------------------------------------------------------
+
+TXMLAttributeText::TXMLAttributeText(std::u16string_view name, std::u16string_view value) {
+  if (name.size() > UINT32_MAX || value.size() > UINT32_MAX) throw std::length_error("An attribute is too long");
+  char16_t* units = inPlace_;
+  if (name.size() + value.size() > kInPlace) units = heap_ = new char16_t[name.size() + value.size()];
+  std::char_traits<char16_t>::copy(units, name.data(), name.size());
+  std::char_traits<char16_t>::copy(units + name.size(), value.data(), value.size());
+  nameLength_ = static_cast<std::uint32_t>(name.size());
+  valueLength_ = static_cast<std::uint32_t>(value.size());
+}
+
+void TXMLAttributeText::TakeFrom(TXMLAttributeText& other) {
+  nameLength_ = std::exchange(other.nameLength_, 0);
+  valueLength_ = std::exchange(other.valueLength_, 0);
+  if (InPlace())
+    std::char_traits<char16_t>::copy(inPlace_, other.inPlace_, std::size_t{nameLength_} + valueLength_);
+  else
+    heap_ = other.heap_;
+}
+
 // --- TXMLAttributeList ----------------------------------------------------------------------
 
 std::u16string TXMLAttributeList::NameOf(const Entry& e) {
-  if (!e.ref) return e.name;
+  if (!e.ref) return std::u16string(e.text.Name());
   if (e.own) return e.own->Name();
   kapi::BStr name;
   kapi::Check(e.ref->get_Name(name.Out()));
@@ -241,7 +264,7 @@ std::u16string TXMLAttributeList::NameOf(const Entry& e) {
 }
 
 std::u16string TXMLAttributeList::ValueOf(const Entry& e) {
-  if (!e.ref) return e.value;
+  if (!e.ref) return std::u16string(e.text.Value());
   if (e.own) return e.own->Value();
   kapi::BStr value;
   kapi::Check(e.ref->get_Value(value.Out()));
@@ -249,14 +272,14 @@ std::u16string TXMLAttributeList::ValueOf(const Entry& e) {
 }
 
 bool TXMLAttributeList::NameIs(const Entry& e, std::u16string_view name) {
-  if (!e.ref) return e.name == name;
+  if (!e.ref) return e.text.Name() == name;
   if (e.own) return e.own->Name() == name;
   return NameOf(e) == name;
 }
 
 void TXMLAttributeList::Assign(Entry& e, std::u16string_view value) {
   if (!e.ref) {
-    e.value.assign(value);
+    e.text = TXMLAttributeText(e.text.Name(), value);
   } else if (e.own) {
     e.own->SetValue(value);
   } else {
@@ -269,12 +292,11 @@ IXMLAttribute* TXMLAttributeList::ObjectAt(std::size_t index) {
   Entry& e = entries_[index];
   if (!e.ref) {
     auto attribute = kapi::Make<TXMLAttribute>();
-    attribute->SetName(e.name);
-    attribute->SetValue(e.value);
+    attribute->SetName(e.text.Name());
+    attribute->SetValue(e.text.Value());
     e.own = attribute.Get();
     e.ref = std::move(attribute);
-    std::u16string().swap(e.name);
-    std::u16string().swap(e.value);
+    e.text = TXMLAttributeText();
   }
   return e.ref.Get();
 }
@@ -287,7 +309,7 @@ const TXMLAttributeList::Entry& TXMLAttributeList::At(std::int64_t index) const 
 std::size_t TXMLAttributeList::GetOrCreate(std::u16string_view name) {
   for (std::size_t i = entries_.size(); i-- > 0;)
     if (NameIs(entries_[i], name)) return i;
-  entries_.push_back({std::u16string(name), {}, nullptr, nullptr});
+  entries_.push_back({TXMLAttributeText(name, {}), nullptr, nullptr});
   return entries_.size() - 1;
 }
 
@@ -308,7 +330,7 @@ void TXMLAttributeList::SetValueInNameOrder(std::u16string_view name, std::u16st
     return;
   }
   if (!sameAsLast) {
-    entries_.push_back({std::u16string(name), std::u16string(value), nullptr, nullptr});
+    entries_.push_back({TXMLAttributeText(name, value), nullptr, nullptr});
     return;
   }
   Assign(entries_.back(), value);
@@ -333,7 +355,7 @@ HRESULT TXMLAttributeList::put_Items(std::int32_t index, IXMLAttribute* value) {
   return kapi::Guard([&] {
     At(index);
     if (!value) throw kapi::Error("An attribute list cannot hold a nil attribute", E_POINTER);
-    Entry replacement{{}, {}, kapi::ComPtr<IXMLAttribute>(value), TXMLAttribute::Native(value)};
+    Entry replacement{{}, kapi::ComPtr<IXMLAttribute>(value), TXMLAttribute::Native(value)};
     std::swap(entries_[static_cast<std::size_t>(index)], replacement);
   });
 }
