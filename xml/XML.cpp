@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "kapi/FindUnit.h"
+#include "FindUnits.h"
 #include "kapi/XmlEscape.h"
 
 namespace kxml {
@@ -21,33 +21,39 @@ std::u16string NameOfElement(const TXMLElementList::Entry& e) {
 // Appends the escaped form of text with the string grown once to the length it needs: escaped
 // characters appended a run at a time would grow it a doubling at a time and leave that room
 // unused in the element.
+// The same as kapi::AppendXMLEscaped with apostrophes escaped.
 void AppendEscapedContent(std::u16string& out, std::u16string_view text) {
-  const std::size_t first = kapi::FindUnit(
-      text, 0, [](char16_t c) { return (c == u'&') | (c == u'\'') | (c == u'"') | (c == u'<') | (c == u'>'); });
-  if (first == std::u16string_view::npos) {
+  constexpr std::size_t npos = std::u16string_view::npos;
+  const auto special = [text](std::size_t from) { return FindAnyOf<u'&', u'\'', u'"', u'<', u'>'>(text, from); };
+  const std::size_t first = special(0);
+  if (first == npos) {
     out.append(text);
     return;
   }
-  std::size_t added = 0;
-  for (std::size_t i = first; i < text.size(); ++i) {
+  // An ampersand that starts a predefined reference is kept as it is.
+  const auto replacement = [text](std::size_t i) -> std::u16string_view {
     switch (text[i]) {
       case u'&':
-        if (!kapi::IsPredefinedRefAt(text, i)) added += 4;
-        break;
+        return kapi::IsPredefinedRefAt(text, i) ? u"&" : u"&amp;";
       case u'\'':
+        return u"&apos;";
       case u'"':
-        added += 5;
-        break;
+        return u"&quot;";
       case u'<':
-      case u'>':
-        added += 3;
-        break;
+        return u"&lt;";
       default:
-        break;
+        return u"&gt;";
     }
-  }
+  };
+  std::size_t added = 0;
+  for (std::size_t i = first; i != npos; i = special(i + 1)) added += replacement(i).size() - 1;
   out.reserve(out.size() + text.size() + added);
-  kapi::AppendXMLEscaped(out, text, true);
+  std::size_t run = 0;
+  for (std::size_t i = first; i != npos; i = special(i + 1)) {
+    out.append(text.data() + run, i - run).append(replacement(i));
+    run = i + 1;
+  }
+  out.append(text.data() + run, text.size() - run);
 }
 
 IUnknown* IdentityOf(IUnknown* object) {
@@ -377,10 +383,7 @@ HRESULT TXMLAttributeList::put_ValuesByName(BSTR name, BSTR value) {
 
 // --- TXMLElementList ------------------------------------------------------------------------
 
-const TXMLElementList::Entry& TXMLElementList::At(std::int64_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) throw kapi::ListIndexError(index);
-  return entries_[static_cast<std::size_t>(index)];
-}
+void TXMLElementList::ThrowIndexError(std::int64_t index) { throw kapi::ListIndexError(index); }
 
 TXMLElement* TXMLElementList::AddNew() {
   TXMLElement* element = kapi::Make<TXMLElement>().Detach();

@@ -179,7 +179,10 @@ class TXMLElementList final : public kapi::Object<IXMLElementList> {
   HRESULT AddEx(BSTR name, BSTR text, IXMLElement** result) override;
 
   std::size_t Count() const { return entries_.size(); }
-  const Entry& At(std::int64_t index) const;
+  const Entry& At(std::int64_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) ThrowIndexError(index);
+    return entries_[static_cast<std::size_t>(index)];
+  }
   // Creates an empty element at the end.
   TXMLElement* AddNew();
   void Append(IXMLElement* element);
@@ -194,6 +197,8 @@ class TXMLElementList final : public kapi::Object<IXMLElementList> {
   void* QueryExtraInterface(REFIID iid) override { return iid == IID_TXMLElementList ? this : nullptr; }
 
  private:
+  [[noreturn]] static void ThrowIndexError(std::int64_t index);
+
   std::vector<Entry> entries_;
   std::size_t cursor_ = 0;
 };

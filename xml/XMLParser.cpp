@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "FindUnits.h"
 #include "XML.h"
 #include "XMLTokenizer.h"
-#include "kapi/FindUnit.h"
 
 namespace kxml {
 
@@ -208,12 +208,12 @@ class TopLevelMarkup {
 // The top-level markup is read back as markup (a message's formatted part), so decoded text
 // and attribute values are escaped again: a "&lt;" that came as text must not become a tag.
 // Every ampersand is escaped, also one that looks like a reference, since the text is decoded.
-template <class Special>
-void AppendMarkupEscaped(std::u16string& out, std::u16string_view text, Special special) {
+template <char16_t... Special>
+void AppendMarkupEscapedAt(std::u16string& out, std::u16string_view text) {
   // Runs without a character to escape are found a stretch at a time and copied whole.
   std::size_t run = 0;
-  for (std::size_t i = kapi::FindUnit(text, 0, special); i != std::u16string_view::npos;
-       i = kapi::FindUnit(text, i + 1, special)) {
+  for (std::size_t i = FindAnyOf<Special...>(text, 0); i != std::u16string_view::npos;
+       i = FindAnyOf<Special...>(text, i + 1)) {
     out.append(text.data() + run, i - run);
     switch (text[i]) {
       case u'&':
@@ -236,9 +236,9 @@ void AppendMarkupEscaped(std::u16string& out, std::u16string_view text, Special 
 
 void AppendMarkupEscaped(std::u16string& out, std::u16string_view text, bool attributeValue) {
   if (attributeValue)
-    AppendMarkupEscaped(out, text, [](char16_t c) { return (c == u'&') | (c == u'<') | (c == u'>') | (c == u'"'); });
+    AppendMarkupEscapedAt<u'&', u'<', u'>', u'"'>(out, text);
   else
-    AppendMarkupEscaped(out, text, [](char16_t c) { return (c == u'&') | (c == u'<') | (c == u'>'); });
+    AppendMarkupEscapedAt<u'&', u'<', u'>'>(out, text);
 }
 
 void AppendQuoted(std::u16string& out, std::u16string_view name, std::u16string_view value) {
