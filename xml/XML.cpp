@@ -1,7 +1,10 @@
 #include "XML.h"
 
+#include <cstdint>
+#include <stdexcept>
 #include <utility>
 
+#include "FindUnits.h"
 #include "kapi/XmlEscape.h"
 
 namespace kxml {
@@ -13,6 +16,44 @@ std::u16string NameOfElement(const TXMLElementList::Entry& e) {
   kapi::BStr name;
   kapi::Check(e.ref->get_Name(name.Out()));
   return name.Str();
+}
+
+// Appends the escaped form of text with the string grown once to the length it needs: escaped
+// characters appended a run at a time would grow it a doubling at a time and leave that room
+// unused in the element.
+// The same as kapi::AppendXMLEscaped with apostrophes escaped.
+void AppendEscapedContent(std::u16string& out, std::u16string_view text) {
+  constexpr std::size_t npos = std::u16string_view::npos;
+  const auto special = [text](std::size_t from) { return FindAnyOf<u'&', u'\'', u'"', u'<', u'>'>(text, from); };
+  const std::size_t first = special(0);
+  if (first == npos) {
+    out.append(text);
+    return;
+  }
+  // An ampersand that starts a predefined reference is kept as it is.
+  const auto replacement = [text](std::size_t i) -> std::u16string_view {
+    switch (text[i]) {
+      case u'&':
+        return kapi::IsPredefinedRefAt(text, i) ? u"&" : u"&amp;";
+      case u'\'':
+        return u"&apos;";
+      case u'"':
+        return u"&quot;";
+      case u'<':
+        return u"&lt;";
+      default:
+        return u"&gt;";
+    }
+  };
+  std::size_t added = 0;
+  for (std::size_t i = first; i != npos; i = special(i + 1)) added += replacement(i).size() - 1;
+  out.reserve(out.size() + text.size() + added);
+  std::size_t run = 0;
+  for (std::size_t i = first; i != npos; i = special(i + 1)) {
+    out.append(text.data() + run, i - run).append(replacement(i));
+    run = i + 1;
+  }
+  out.append(text.data() + run, text.size() - run);
 }
 
 IUnknown* IdentityOf(IUnknown* object) {
@@ -28,7 +69,33 @@ IUnknown* IdentityOf(IUnknown* object) {
 // keeps for such libraries: no allocation, no __tls_get_addr on each use, and no dynamic TLS
 // block for clang 14's leak checker to misread (it can take one for an old glibc layout, read a
 // bogus range from it and crash in its tracer).
-[[gnu::tls_model("initial-exec")]] thread_local std::vector<kapi::ComPtr<TXMLElementList>>* t_listsToRelease = nullptr;
+class ListsToRelease;
+[[gnu::tls_model("initial-exec")]] thread_local ListsToRelease* t_listsToRelease = nullptr;
+
+// The child lists waiting to be released, last in first out. A stanza's tree leaves a few, which
+// fit in place; a vector would be allocated and grown for each tree destroyed.
+class ListsToRelease {
+ public:
+  bool Empty() const { return inPlace_ == 0 && more_.empty(); }
+  void Push(kapi::ComPtr<TXMLElementList>&& list) {
+    if (inPlace_ < kInPlace && more_.empty())
+      first_[inPlace_++] = std::move(list);
+    else
+      more_.push_back(std::move(list));
+  }
+  kapi::ComPtr<TXMLElementList> Pop() {
+    if (more_.empty()) return std::move(first_[--inPlace_]);
+    kapi::ComPtr<TXMLElementList> list = std::move(more_.back());
+    more_.pop_back();
+    return list;
+  }
+
+ private:
+  static constexpr std::size_t kInPlace = 16;
+  kapi::ComPtr<TXMLElementList> first_[kInPlace];
+  std::size_t inPlace_ = 0;
+  std::vector<kapi::ComPtr<TXMLElementList>> more_;
+};
 
 }  // namespace
 
@@ -101,9 +168,9 @@ class TXMLWriter {
         const TXMLAttributeList::Entry& a = attributes.At(static_cast<std::int64_t>(i));
         out += u' ';
         if (!a.ref) {
-          out += a.name;
+          out += a.text.Name();
           out += u"=\"";
-          out += a.value;
+          out += a.text.Value();
         } else if (a.own) {
           out += a.own->Name();
           out += u"=\"";
@@ -171,10 +238,31 @@ HRESULT TXMLAttribute::put_Value(BSTR value) {
   return kapi::Guard([&] { value_.assign(kapi::View(value)); });
 }
 
+// --- TXMLAttributeText ----------------------------------------------------------------------
+
+TXMLAttributeText::TXMLAttributeText(std::u16string_view name, std::u16string_view value) {
+  if (name.size() > UINT32_MAX || value.size() > UINT32_MAX) throw std::length_error("An attribute is too long");
+  char16_t* units = inPlace_;
+  if (name.size() + value.size() > kInPlace) units = heap_ = new char16_t[name.size() + value.size()];
+  std::char_traits<char16_t>::copy(units, name.data(), name.size());
+  std::char_traits<char16_t>::copy(units + name.size(), value.data(), value.size());
+  nameLength_ = static_cast<std::uint32_t>(name.size());
+  valueLength_ = static_cast<std::uint32_t>(value.size());
+}
+
+void TXMLAttributeText::TakeFrom(TXMLAttributeText& other) {
+  nameLength_ = std::exchange(other.nameLength_, 0);
+  valueLength_ = std::exchange(other.valueLength_, 0);
+  if (InPlace())
+    std::char_traits<char16_t>::copy(inPlace_, other.inPlace_, std::size_t{nameLength_} + valueLength_);
+  else
+    heap_ = other.heap_;
+}
+
 // --- TXMLAttributeList ----------------------------------------------------------------------
 
 std::u16string TXMLAttributeList::NameOf(const Entry& e) {
-  if (!e.ref) return e.name;
+  if (!e.ref) return std::u16string(e.text.Name());
   if (e.own) return e.own->Name();
   kapi::BStr name;
   kapi::Check(e.ref->get_Name(name.Out()));
@@ -182,7 +270,7 @@ std::u16string TXMLAttributeList::NameOf(const Entry& e) {
 }
 
 std::u16string TXMLAttributeList::ValueOf(const Entry& e) {
-  if (!e.ref) return e.value;
+  if (!e.ref) return std::u16string(e.text.Value());
   if (e.own) return e.own->Value();
   kapi::BStr value;
   kapi::Check(e.ref->get_Value(value.Out()));
@@ -190,14 +278,14 @@ std::u16string TXMLAttributeList::ValueOf(const Entry& e) {
 }
 
 bool TXMLAttributeList::NameIs(const Entry& e, std::u16string_view name) {
-  if (!e.ref) return e.name == name;
+  if (!e.ref) return e.text.Name() == name;
   if (e.own) return e.own->Name() == name;
   return NameOf(e) == name;
 }
 
 void TXMLAttributeList::Assign(Entry& e, std::u16string_view value) {
   if (!e.ref) {
-    e.value.assign(value);
+    e.text = TXMLAttributeText(e.text.Name(), value);
   } else if (e.own) {
     e.own->SetValue(value);
   } else {
@@ -210,12 +298,11 @@ IXMLAttribute* TXMLAttributeList::ObjectAt(std::size_t index) {
   Entry& e = entries_[index];
   if (!e.ref) {
     auto attribute = kapi::Make<TXMLAttribute>();
-    attribute->SetName(e.name);
-    attribute->SetValue(e.value);
+    attribute->SetName(e.text.Name());
+    attribute->SetValue(e.text.Value());
     e.own = attribute.Get();
     e.ref = std::move(attribute);
-    std::u16string().swap(e.name);
-    std::u16string().swap(e.value);
+    e.text = TXMLAttributeText();
   }
   return e.ref.Get();
 }
@@ -228,7 +315,7 @@ const TXMLAttributeList::Entry& TXMLAttributeList::At(std::int64_t index) const 
 std::size_t TXMLAttributeList::GetOrCreate(std::u16string_view name) {
   for (std::size_t i = entries_.size(); i-- > 0;)
     if (NameIs(entries_[i], name)) return i;
-  entries_.push_back({std::u16string(name), {}, nullptr, nullptr});
+  entries_.push_back({TXMLAttributeText(name, {}), nullptr, nullptr});
   return entries_.size() - 1;
 }
 
@@ -249,7 +336,7 @@ void TXMLAttributeList::SetValueInNameOrder(std::u16string_view name, std::u16st
     return;
   }
   if (!sameAsLast) {
-    entries_.push_back({std::u16string(name), std::u16string(value), nullptr, nullptr});
+    entries_.push_back({TXMLAttributeText(name, value), nullptr, nullptr});
     return;
   }
   Assign(entries_.back(), value);
@@ -274,7 +361,7 @@ HRESULT TXMLAttributeList::put_Items(std::int32_t index, IXMLAttribute* value) {
   return kapi::Guard([&] {
     At(index);
     if (!value) throw kapi::Error("An attribute list cannot hold a nil attribute", E_POINTER);
-    Entry replacement{{}, {}, kapi::ComPtr<IXMLAttribute>(value), TXMLAttribute::Native(value)};
+    Entry replacement{{}, kapi::ComPtr<IXMLAttribute>(value), TXMLAttribute::Native(value)};
     std::swap(entries_[static_cast<std::size_t>(index)], replacement);
   });
 }
@@ -296,15 +383,12 @@ HRESULT TXMLAttributeList::put_ValuesByName(BSTR name, BSTR value) {
 
 // --- TXMLElementList ------------------------------------------------------------------------
 
-const TXMLElementList::Entry& TXMLElementList::At(std::int64_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) throw kapi::ListIndexError(index);
-  return entries_[static_cast<std::size_t>(index)];
-}
+void TXMLElementList::ThrowIndexError(std::int64_t index) { throw kapi::ListIndexError(index); }
 
 TXMLElement* TXMLElementList::AddNew() {
-  auto element = kapi::Make<TXMLElement>();
-  entries_.push_back({element, element.Get()});
-  return element.Get();
+  TXMLElement* element = kapi::Make<TXMLElement>().Detach();
+  entries_.push_back({kapi::ComPtr<IXMLElement>::Attach(element), element});
+  return element;
 }
 
 void TXMLElementList::Append(IXMLElement* element) {
@@ -455,17 +539,13 @@ HRESULT TXMLElementList::AddEx(BSTR name, BSTR text, IXMLElement** result) {
 TXMLElement::~TXMLElement() {
   if (!children_) return;
   if (t_listsToRelease) {
-    t_listsToRelease->push_back(std::move(children_));
+    t_listsToRelease->Push(std::move(children_));
     return;
   }
-  std::vector<kapi::ComPtr<TXMLElementList>> lists;
+  ListsToRelease lists;
   t_listsToRelease = &lists;
-  lists.push_back(std::move(children_));
-  while (!lists.empty()) {
-    kapi::ComPtr<TXMLElementList> list = std::move(lists.back());
-    lists.pop_back();
-    list.Reset();  // may queue the child lists of the elements it held
-  }
+  lists.Push(std::move(children_));
+  while (!lists.Empty()) lists.Pop().Reset();  // may queue the child lists of the elements it held
   t_listsToRelease = nullptr;
 }
 
@@ -541,10 +621,10 @@ void TXMLElement::AppendText(std::u16string_view text) {
   if (undecided != std::u16string_view::npos && !kapi::IsPredefinedRefPrefix(text.substr(undecided)))
     undecided = std::u16string_view::npos;
   if (undecided == std::u16string_view::npos) {
-    kapi::AppendXMLEscaped(content_, text, true);
+    AppendEscapedContent(content_, text);
     return;
   }
-  kapi::AppendXMLEscaped(content_, text.substr(0, undecided), true);
+  AppendEscapedContent(content_, text.substr(0, undecided));
   pendingAmpersand_ = content_.size();
   kapi::AppendXMLEscaped(content_, text.substr(undecided), true);
   pendingRef_.assign(text.substr(undecided));

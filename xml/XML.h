@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kapi/Kapi.h"
@@ -64,14 +65,50 @@ class TXMLAttribute final : public TXMLNode<IXMLAttribute> {
   std::u16string value_;
 };
 
+// The name and value of an attribute, kept together: in place when they fit, as those of most
+// attributes do, else in one block. Two strings would each need a block beyond seven characters.
+class TXMLAttributeText {
+ public:
+  TXMLAttributeText() = default;
+  TXMLAttributeText(std::u16string_view name, std::u16string_view value);
+  TXMLAttributeText(TXMLAttributeText&& other) noexcept { TakeFrom(other); }
+  TXMLAttributeText& operator=(TXMLAttributeText&& other) noexcept {
+    if (this != &other) {
+      Free();
+      TakeFrom(other);
+    }
+    return *this;
+  }
+  ~TXMLAttributeText() { Free(); }
+
+  std::u16string_view Name() const { return {Units(), nameLength_}; }
+  std::u16string_view Value() const { return {Units() + nameLength_, valueLength_}; }
+
+ private:
+  static constexpr std::size_t kInPlace = 28;
+
+  bool InPlace() const { return std::size_t{nameLength_} + valueLength_ <= kInPlace; }
+  const char16_t* Units() const { return InPlace() ? inPlace_ : heap_; }
+  void Free() {
+    if (!InPlace()) delete[] heap_;
+  }
+  void TakeFrom(TXMLAttributeText& other);
+
+  union {
+    char16_t inPlace_[kInPlace];
+    char16_t* heap_;
+  };
+  std::uint32_t nameLength_ = 0;
+  std::uint32_t valueLength_ = 0;
+};
+
 class TXMLAttributeList final : public kapi::Object<IXMLAttributeList> {
  public:
   // An attribute is kept as its name and value until an interface asks for it; only then is
   // an object made to stand for it, and the entry refers to that object from then on. Parsed
   // stanzas have many attributes that nobody ever asks for as objects.
   struct Entry {
-    std::u16string name;  // while ref is null
-    std::u16string value;
+    TXMLAttributeText text;  // while ref is null
     kapi::ComPtr<IXMLAttribute> ref;
     TXMLAttribute* own = nullptr;  // set when ref is one of ours
   };
@@ -142,11 +179,15 @@ class TXMLElementList final : public kapi::Object<IXMLElementList> {
   HRESULT AddEx(BSTR name, BSTR text, IXMLElement** result) override;
 
   std::size_t Count() const { return entries_.size(); }
-  const Entry& At(std::int64_t index) const;
+  const Entry& At(std::int64_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) ThrowIndexError(index);
+    return entries_[static_cast<std::size_t>(index)];
+  }
   // Creates an empty element at the end.
   TXMLElement* AddNew();
   void Append(IXMLElement* element);
   void Append(const Entry& entry) { entries_.push_back(entry); }
+  void Append(Entry&& entry) { entries_.push_back(std::move(entry)); }
   void DeleteAt(std::int64_t index);
   // Continues from the find cursor; null when no further member matches.
   const Entry* FindNext(std::u16string_view name, std::u16string_view ns);
@@ -156,6 +197,8 @@ class TXMLElementList final : public kapi::Object<IXMLElementList> {
   void* QueryExtraInterface(REFIID iid) override { return iid == IID_TXMLElementList ? this : nullptr; }
 
  private:
+  [[noreturn]] static void ThrowIndexError(std::int64_t index);
+
   std::vector<Entry> entries_;
   std::size_t cursor_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "FindUnits.h"
 #include "XML.h"
 #include "XMLTokenizer.h"
 
@@ -125,7 +126,7 @@ class ListRef {
   }
 
   void Push(const ElementRef& e) const {
-    if (own_) return own_->Append(TXMLElementList::Entry{kapi::ComPtr<IXMLElement>(e.ref), e.own});
+    if (own_) return own_->Append(TXMLElementList::Entry{e.ref, e.own});
     kapi::Check(list_->AddElement(e.ref));
   }
 
@@ -139,6 +140,14 @@ class ListRef {
   TXMLElementList* own_;
 };
 
+// Texts up to this long gather their markup in a buffer kept on the thread between calls: a
+// fresh buffer for each received piece was the one large allocation of the call, and made the
+// allocator sort through the blocks freed since the last one (the previous stanzas' trees).
+constexpr std::size_t kKeptMarkupBuffer = 32 * 1024;
+
+// Initial-exec like the library's other thread-locals (see XML.cpp).
+[[gnu::tls_model("initial-exec")]] thread_local std::u16string t_markupBuffer;
+
 // The markup of the top-level element being built is gathered here and handed to the element
 // in one piece when another top-level element starts or the text ends: growing the element's
 // own string a tag at a time reallocated and copied it at every doubling, which cost more than
@@ -147,7 +156,19 @@ class TopLevelMarkup {
  public:
   // A top-level element's markup is about as long as its text, so room for the whole text
   // is made once instead of growing the buffer a doubling at a time.
-  explicit TopLevelMarkup(std::size_t textLength) { buffer_.reserve(textLength + 16); }
+  explicit TopLevelMarkup(std::size_t textLength) {
+    // Taken, not borrowed: a foreign list could call back into the parser on this thread.
+    if (textLength <= kKeptMarkupBuffer) buffer_ = std::move(t_markupBuffer);
+    buffer_.clear();
+    buffer_.reserve(textLength + 16);
+  }
+  ~TopLevelMarkup() {
+    if (buffer_.capacity() > kKeptMarkupBuffer + 16 || t_markupBuffer.capacity() >= buffer_.capacity()) return;
+    buffer_.clear();
+    t_markupBuffer = std::move(buffer_);
+  }
+  TopLevelMarkup(const TopLevelMarkup&) = delete;
+  TopLevelMarkup& operator=(const TopLevelMarkup&) = delete;
 
   // Where the markup of top (the result list's last member) goes; Commit hands it over.
   std::u16string& BufferFor(const ElementRef& top) {
@@ -168,7 +189,8 @@ class TopLevelMarkup {
     if (!pending_) return;
     const kapi::ComPtr<TXMLElement> element = std::move(pending_);
     // An element that fills most of the buffer (a single large stanza) takes it over: a copy
-    // would be alive beside it, as large as the whole text.
+    // would be alive beside it, as large as the whole text. A kept buffer is larger than a
+    // small text needs and is not handed to a small element.
     if (buffer_.size() >= buffer_.capacity() / 4 * 3) {
       element->AppendInnerXML(std::move(buffer_));
       buffer_ = std::u16string();
@@ -186,31 +208,37 @@ class TopLevelMarkup {
 // The top-level markup is read back as markup (a message's formatted part), so decoded text
 // and attribute values are escaped again: a "&lt;" that came as text must not become a tag.
 // Every ampersand is escaped, also one that looks like a reference, since the text is decoded.
-void AppendMarkupEscaped(std::u16string& out, std::u16string_view text, bool attributeValue) {
+template <char16_t... Special>
+void AppendMarkupEscapedAt(std::u16string& out, std::u16string_view text) {
+  // Runs without a character to escape are found a stretch at a time and copied whole.
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t* replacement = nullptr;
+  for (std::size_t i = FindAnyOf<Special...>(text, 0); i != std::u16string_view::npos;
+       i = FindAnyOf<Special...>(text, i + 1)) {
+    out.append(text.data() + run, i - run);
     switch (text[i]) {
       case u'&':
-        replacement = u"&amp;";
+        out.append(u"&amp;");
         break;
       case u'<':
-        replacement = u"&lt;";
+        out.append(u"&lt;");
         break;
       case u'>':
-        replacement = u"&gt;";
-        break;
-      case u'"':
-        if (!attributeValue) continue;
-        replacement = u"&quot;";
+        out.append(u"&gt;");
         break;
       default:
-        continue;
+        out.append(u"&quot;");
+        break;
     }
-    out.append(text.substr(run, i - run)).append(replacement);
     run = i + 1;
   }
-  out.append(text.substr(run));
+  out.append(text.data() + run, text.size() - run);
+}
+
+void AppendMarkupEscaped(std::u16string& out, std::u16string_view text, bool attributeValue) {
+  if (attributeValue)
+    AppendMarkupEscapedAt<u'&', u'<', u'>', u'"'>(out, text);
+  else
+    AppendMarkupEscapedAt<u'&', u'<', u'>'>(out, text);
 }
 
 void AppendQuoted(std::u16string& out, std::u16string_view name, std::u16string_view value) {

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kapi/FindUnit.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "FindUnits.h"
 #include "kapi/Utf.h"
 
 namespace kxml {
@@ -66,10 +70,7 @@ std::size_t DecodeReference(std::u16string_view raw, std::size_t i, std::u16stri
 
 bool DecodeXMLText(std::u16string_view raw, bool attributeValue, std::u16string& out) {
   const auto special = [attributeValue](std::u16string_view text, std::size_t from) {
-    return attributeValue
-               ? kapi::FindUnit(text, from,
-                                [](char16_t c) { return (c == u'&') | (c == u'\t') | (c == u'\r') | (c == u'\n'); })
-               : kapi::FindUnit(text, from, [](char16_t c) { return c == u'&'; });
+    return attributeValue ? FindAnyOf<u'&', u'\t', u'\r', u'\n'>(text, from) : FindAnyOf<u'&'>(text, from);
   };
   std::size_t i = special(raw, 0);
   if (i == npos) return false;
@@ -114,15 +115,28 @@ constexpr std::size_t kScanBlock = 64;
 constexpr std::size_t kInsertionSortLimit = 16;
 
 // True when the block holds a NUL or a surrogate. Nearly all text has neither, so whole
-// blocks of a fixed size are checked without branches, which the compiler does many units
-// at a time.
+// blocks of a fixed size are checked without branches, eight units at a time where SSE2 is
+// there (the compiler's own vectors of this loop widened every unit to 32 bits).
 bool NeedsCareAt(const char16_t* block) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i surrogateMask = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  __m128i found = zero;
+  for (std::size_t i = 0; i < kScanBlock; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+    found = _mm_or_si128(found, _mm_cmpeq_epi16(units, zero));
+    found = _mm_or_si128(found, _mm_cmpeq_epi16(_mm_and_si128(units, surrogateMask), surrogate));
+  }
+  return _mm_movemask_epi8(found) != 0;
+#else
   unsigned found = 0;
   for (std::size_t i = 0; i < kScanBlock; ++i) {
     const char16_t c = block[i];
     found |= static_cast<unsigned>(c == 0) | static_cast<unsigned>((c & 0xF800) == 0xD800);
   }
   return found != 0;
+#endif
 }
 
 }  // namespace
@@ -168,7 +182,7 @@ bool XMLTokenizer::Next() {
   content_ = {};
   if (pos_ >= text_.size()) return false;
   if (text_[pos_] != u'<') {
-    ScanContent(kapi::FindUnit(text_, pos_, [](char16_t c) { return c == u'<'; }));
+    ScanContent(FindAnyOf<u'<'>(text_, pos_));
     return true;
   }
   const std::u16string_view rest = text_.substr(pos_);
@@ -185,8 +199,7 @@ bool XMLTokenizer::Next() {
   } else if (rest.size() >= 2 && IsNameStart(rest[1])) {
     ScanStartTag();
   } else {
-    ScanContent(
-        kapi::FindUnit(text_, pos_ + 1, [](char16_t c) { return c == u'<'; }));  // a '<' that starts no markup is text
+    ScanContent(FindAnyOf<u'<'>(text_, pos_ + 1));  // a '<' that starts no markup is text
   }
   return true;
 }
@@ -248,7 +261,7 @@ void XMLTokenizer::ScanStartTag() {
       SkipBlanks(p);
       if (p < n && (text_[p] == u'"' || text_[p] == u'\'')) {
         const char16_t quote = text_[p++];
-        std::size_t close = kapi::FindUnit(text_, p, [quote](char16_t c) { return c == quote; });
+        std::size_t close = quote == u'"' ? FindAnyOf<u'"'>(text_, p) : FindAnyOf<u'\''>(text_, p);
         if (close == npos) close = n;
         attribute.raw = text_.substr(p, close - p);
         p = close < n ? close + 1 : n;

@@ -2,12 +2,12 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "XMLLibrary.h"
 
 namespace xmltest {
 namespace {
-
 
 TEST(XMLText, PutEscapesAndGetUnescapes) {
   struct Case {
@@ -178,6 +178,29 @@ TEST(XMLElement, DeepTreesSerialiseAndFreeWithoutExhaustingTheStack) {
   EXPECT_EQ(xml.size(), static_cast<std::size_t>(kDepth - 2) * 7 + 4);  // <d>..</d> pairs, innermost <d/>
   root = nullptr;
   top = nullptr;  // the last reference: freeing must not recurse per level
+}
+
+TEST(XMLElement, FreeingAWideTreeReleasesEveryGrandchild) {
+  // Freeing queues the child lists of the elements it frees; many at once must all be released.
+  for (int width : {1, 15, 16, 17, 40}) {
+    std::u16string text = u"<r>";
+    for (int i = 0; i < width; ++i) text += u"<c><g/><g/></c>";
+    text += u"</r>";
+    kapi::ComPtr<IXMLElementList> stack = NewList(), results = NewList();
+    kapi::BStr data(text);
+    kapi::Check(NewParser()->ParseFragment(data.Get(), stack.Get(), results.Get()));
+    std::vector<kapi::ComPtr<IXMLElement>> grandchildren;
+    {
+      kapi::ComPtr<IXMLElement> root = ItemOf(results.Get(), 0);
+      for (int i = 0; i < width; ++i)
+        for (int k = 0; k < 2; ++k) grandchildren.push_back(ChildOf(ChildOf(root.Get(), i).Get(), k));
+    }
+    results = nullptr;  // the last reference to the tree
+    for (const auto& g : grandchildren) {
+      g->AddRef();
+      EXPECT_EQ(g->Release(), 1u) << "width " << width;  // only ours is left
+    }
+  }
 }
 
 TEST(XMLElement, GetChildTextResetsTheCursorAndFindsAnyNamespace) {
@@ -436,6 +459,59 @@ TEST(XMLAttributeList, ValuesByName) {
     else
       EXPECT_EQ(AttributeValue(e.Get(), s.name), u"");
     EXPECT_EQ(XMLOf(e.Get()), s.xml) << U8(s.name);
+  }
+}
+
+TEST(XMLAttributeList, NamesAndValuesOfAnyLengthReadBackHoweverTheyWereSet) {
+  // Short and long attributes, parsed and then given values of another length, read back the
+  // same through the list, the attribute objects and the serialised element, also after the
+  // list has grown around them.
+  struct Case {
+    std::size_t nameLength, valueLength, laterLength;
+  } cases[] = {
+      {1, 1, 40}, {2, 26, 27}, {4, 24, 23}, {4, 25, 24}, {5, 23, 1}, {14, 14, 15}, {27, 1, 2}, {28, 1, 28}, {3, 90, 25},
+  };
+  const auto nameOf = [](std::size_t i, std::size_t length) { return std::u16string(length, char16_t(u'a' + i)); };
+  const auto valueOf = [](std::size_t i, std::size_t length) {
+    std::u16string v;
+    for (std::size_t k = 0; k < length; ++k) v += char16_t(k == 0 ? u'\u00e9' : u'0' + (i + k) % 10);
+    return v;
+  };
+  std::u16string text = u"<r><e";
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    text += u" " + nameOf(i, cases[i].nameLength) + u"='" + valueOf(i, cases[i].valueLength) + u"'";
+  text += u"/></r>";
+  kapi::ComPtr<IXMLElementList> stack = NewList(), results = NewList();
+  kapi::BStr data(text);
+  kapi::Check(NewParser()->ParseFragment(data.Get(), stack.Get(), results.Get()));
+  auto e = ChildOf(ItemOf(results.Get(), 0).Get(), 0);  // the top-level content is its markup
+  const auto expectValues = [&](const char* when, auto lengthOf) {
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(AttributeValue(e.Get(), nameOf(i, cases[i].nameLength)), valueOf(i, lengthOf(cases[i])))
+          << when << ", case " << i;
+  };
+  expectValues("parsed", [](const Case& c) { return c.valueLength; });
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    SetAttribute(e.Get(), nameOf(i, cases[i].nameLength), valueOf(i, cases[i].laterLength));
+  expectValues("changed", [](const Case& c) { return c.laterLength; });
+  for (std::size_t n = 1; n <= 20; ++n) SetAttribute(e.Get(), nameOf(20, n), valueOf(n, n * 3));
+  expectValues("grown", [](const Case& c) { return c.laterLength; });
+
+  std::u16string expected = u"<e";
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    expected += u" " + nameOf(i, cases[i].nameLength) + u"=\"" + valueOf(i, cases[i].laterLength) + u"\"";
+  for (std::size_t n = 1; n <= 20; ++n) expected += u" " + nameOf(20, n) + u"=\"" + valueOf(n, n * 3) + u"\"";
+  EXPECT_EQ(XMLOf(e.Get()), expected + u"/>");
+
+  auto attributes = AttributesOf(e.Get());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    kapi::BStr key(nameOf(i, cases[i].nameLength)), name, value;
+    kapi::ComPtr<IXMLAttribute> a;
+    kapi::Check(attributes->get_ItemsByName(key.Get(), a.Out()));
+    kapi::Check(a->get_Name(name.Out()));
+    kapi::Check(a->get_Value(value.Out()));
+    EXPECT_EQ(name.View(), key.View()) << "case " << i;
+    EXPECT_EQ(value.View(), valueOf(i, cases[i].laterLength)) << "case " << i;
   }
 }
 

@@ -141,7 +141,7 @@ TEST(XMLParser, TextAddedInPiecesIsEscapedAsAWhole) {
   // Only text ending with '>' reaches the parser in the program, but text added in pieces
   // must be escaped as if it had come at once, wherever the pieces end (even inside what
   // becomes a reference once the pieces are joined).
-  const std::u16string text = u"a &amp; b &lt; c &amp;amp; d & e &quot f &apos;";
+  const std::u16string text = u"a &amp; b &lt; c &amp;amp; d & e &quot f &apos; &quot;g&quot; &gt;";
   for (std::size_t cut = 1; cut < text.size(); ++cut) {
     Stream s;
     s.FeedAll({u"<m><b>" + text.substr(0, cut), text.substr(cut) + u"</b></m>"});
@@ -290,6 +290,57 @@ TEST(XMLParser, SurrogatesAndNulAnywhereInLongText) {
     SysFreeString(data);
     EXPECT_EQ(outcome.status, S_OK);
     EXPECT_EQ(InnerOf(ItemOf(s.results.Get(), 0).Get()), u"<m>" + before) << "NUL at " << at;
+  }
+}
+
+TEST(XMLParser, MarkupAndEscapesAreFoundWhereverTheyStandInARun) {
+  // Runs of plain characters are passed over several at a time: a reference, a character to
+  // escape, a quote or a tag must be found at any place in a run, including its last few.
+  struct Case {
+    const char* what;
+    std::u16string written;  // in the text of <b>, or in the value of its attribute v
+    bool inValue;
+    std::u16string read;    // the text or value read back
+    std::u16string kept;    // in the element's content (text only)
+    std::u16string markup;  // in the top-level markup
+  } cases[] = {
+      {"reference", u"&amp;", false, u"&", u"&amp;", u"&amp;"},
+      {"decoded '<'", u"&lt;", false, u"<", u"&lt;", u"&lt;"},
+      {"'>'", u">", false, u">", u"&gt;", u"&gt;"},
+      {"apostrophe", u"'", false, u"'", u"&apos;", u"'"},
+      {"quote", u"\"", false, u"\"", u"&quot;", u"\""},
+      {"character reference", u"&#233;", false, u"\u00E9", u"\u00E9", u"\u00E9"},
+      {"comment", u"<!--c-->", false, u"", u"", u""},
+      {"reference in a value", u"&amp;", true, u"&", u"", u"&amp;"},
+      {"'>' in a value", u">", true, u">", u"", u"&gt;"},
+      {"quote in a value", u"\"", true, u"\"", u"", u"&quot;"},
+      {"tab in a value", u"\t", true, u" ", u"", u" "},
+      {"line break in a value", u"\r\n", true, u"  ", u"", u"  "},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t before = 0; before < 20; ++before) {
+      for (std::size_t after : {0, 1, 6, 7, 8, 9, 15, 17}) {
+        const std::u16string x(before, u'x'), y(after, u'y');
+        const auto around = [&](std::u16string_view middle) {
+          return x + std::u16string(middle) + y + std::u16string(middle) + u"z";
+        };
+        const std::u16string stanza =
+            c.inValue ? u"<m><b v='" + around(c.written) + u"'/></m>" : u"<m><b>" + around(c.written) + u"</b></m>";
+        auto m = Parse(stanza);
+        ASSERT_TRUE(m) << c.what;
+        auto b = ChildOf(m.Get(), 0);
+        const std::string where =
+            std::string(c.what) + " after " + std::to_string(before) + ", then " + std::to_string(after);
+        if (c.inValue) {
+          EXPECT_EQ(AttributeValue(b.Get(), u"v"), around(c.read)) << where;
+          EXPECT_EQ(InnerOf(m.Get()), u"<m><b v=\"" + around(c.markup) + u"\"/></m>") << where;
+        } else {
+          EXPECT_EQ(TextOf(b.Get()), around(c.read)) << where;
+          EXPECT_EQ(XMLOf(b.Get()), u"<b>" + around(c.kept) + u"</b>") << where;
+          EXPECT_EQ(InnerOf(m.Get()), u"<m><b>" + around(c.markup) + u"</b></m>") << where;
+        }
+      }
+    }
   }
 }
 
