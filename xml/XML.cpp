@@ -551,21 +551,36 @@ TXMLElement::~TXMLElement() {
 
 std::u16string TXMLElement::Text() const { return kapi::XMLUnescape(std::u16string_view(Content())); }
 
+const std::u16string& TXMLElement::NoText() {
+  static const std::u16string none;
+  return none;
+}
+
+TXMLElement::Rare& TXMLElement::MakeRare() {
+  if (!rare_) rare_ = std::make_unique<Rare>();
+  return *rare_;
+}
+
 void TXMLElement::SetContent(std::u16string content) {
   content_ = std::move(content);
   contentIsInnerXML_ = false;
   textValid_ = false;
-  pendingRef_.clear();
+  ForgetPendingRef();
 }
 
 void TXMLElement::SetText(std::u16string_view text) { SetContent(kapi::XMLEscape(text, true)); }
 
 void TXMLElement::SetInnerXML(std::u16string_view markup) {
-  innerXML_.assign(markup);
+  std::u16string& inner = MakeRare().innerXML;
+  // A much shorter markup does not keep the memory of a large one (a whole roster's).
+  if (markup.size() < inner.capacity() / 4)
+    std::u16string(markup).swap(inner);
+  else
+    inner.assign(markup);
   content_.clear();
   contentIsInnerXML_ = true;
   textValid_ = false;
-  pendingRef_.clear();
+  ForgetPendingRef();
 }
 
 void TXMLElement::AppendInnerXML(std::u16string_view markup) {
@@ -574,15 +589,15 @@ void TXMLElement::AppendInnerXML(std::u16string_view markup) {
     content_.shrink_to_fit();
     contentIsInnerXML_ = true;
   }
-  innerXML_.append(markup);
+  MakeRare().innerXML.append(markup);
   textValid_ = false;
-  pendingRef_.clear();
+  ForgetPendingRef();
 }
 
 void TXMLElement::AppendInnerXML(std::u16string&& markup) {
-  if (!innerXML_.empty()) return AppendInnerXML(std::u16string_view(markup));
+  if (!InnerXML().empty()) return AppendInnerXML(std::u16string_view(markup));
   AppendInnerXML(std::u16string_view());
-  innerXML_ = std::move(markup);
+  rare_->innerXML = std::move(markup);
 }
 
 void TXMLElement::AppendText(std::u16string_view text) {
@@ -591,25 +606,26 @@ void TXMLElement::AppendText(std::u16string_view text) {
     std::u16string base = Text();
     content_.clear();
     contentIsInnerXML_ = false;
-    pendingRef_.clear();
+    ForgetPendingRef();
     textValid_ = true;
     AppendText(base);
   }
-  if (!pendingRef_.empty()) {
+  if (HasPendingRef()) {
     // The ampersand at the end of the text so far waits for its stretch to be decided.
-    for (std::size_t i = 0; i < text.size() && pendingRef_.size() < 6; ++i) {
-      pendingRef_.push_back(text[i]);
-      if (!kapi::IsPredefinedRefPrefix(std::u16string_view(pendingRef_))) break;
+    std::u16string& pendingRef = rare_->pendingRef;
+    for (std::size_t i = 0; i < text.size() && pendingRef.size() < 6; ++i) {
+      pendingRef.push_back(text[i]);
+      if (!kapi::IsPredefinedRefPrefix(std::u16string_view(pendingRef))) break;
     }
-    const std::u16string_view tail(pendingRef_);
+    const std::u16string_view tail(pendingRef);
     if (kapi::IsPredefinedRefAt(tail, 0)) {
-      content_.erase(pendingAmpersand_ + 1, 4);  // "&amp;" becomes "&": it starts a reference
-      pendingRef_.clear();
+      content_.erase(rare_->pendingAmpersand + 1, 4);  // "&amp;" becomes "&": it starts a reference
+      pendingRef.clear();
     } else if (kapi::IsPredefinedRefPrefix(tail)) {
       content_.append(text);  // still undecided; all of it is plain letters
       return;
     } else {
-      pendingRef_.clear();
+      pendingRef.clear();
     }
     // Decided: the characters looked at are escaped below like the rest of the piece.
   }
@@ -625,9 +641,10 @@ void TXMLElement::AppendText(std::u16string_view text) {
     return;
   }
   AppendEscapedContent(content_, text.substr(0, undecided));
-  pendingAmpersand_ = content_.size();
+  Rare& rare = MakeRare();
+  rare.pendingAmpersand = content_.size();
   kapi::AppendXMLEscaped(content_, text.substr(undecided), true);
-  pendingRef_.assign(text.substr(undecided));
+  rare.pendingRef.assign(text.substr(undecided));
 }
 
 TXMLElementList& TXMLElement::Children() {
@@ -663,7 +680,7 @@ HRESULT TXMLElement::put_Text(BSTR value) {
 }
 
 HRESULT TXMLElement::get_InnerXML(BSTR* value) {
-  return kapi::Guard([&] { kapi::OutSlot(value) = kapi::AllocBStr(innerXML_); });
+  return kapi::Guard([&] { kapi::OutSlot(value) = kapi::AllocBStr(InnerXML()); });
 }
 
 HRESULT TXMLElement::put_InnerXML(BSTR value) {

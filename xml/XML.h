@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -221,8 +222,8 @@ class TXMLElement final : public TXMLNode<IXMLElement> {
   HRESULT get_FormattedXML(BSTR* value) override;
   HRESULT GetChildText(BSTR childName, BSTR* result) override;
 
-  const std::u16string& Content() const { return contentIsInnerXML_ ? innerXML_ : content_; }
-  const std::u16string& InnerXML() const { return innerXML_; }
+  const std::u16string& Content() const { return contentIsInnerXML_ ? InnerXML() : content_; }
+  const std::u16string& InnerXML() const { return rare_ ? rare_->innerXML : NoText(); }
   std::u16string Text() const;
   void SetText(std::u16string_view text);
   void SetInnerXML(std::u16string_view markup);
@@ -245,17 +246,29 @@ class TXMLElement final : public TXMLNode<IXMLElement> {
  private:
   friend class TXMLWriter;
 
+  // What few elements need: markup (a top-level element's, or one put), and the end of
+  // text added in pieces that may still start a reference. Kept apart, so that the many
+  // elements of a large tree (a whole roster) are smaller.
+  struct Rare {
+    std::u16string innerXML;
+    // Text accumulation: while valid, content_ is the escaped form of the text added so far,
+    // except that an ampersand at its very end still awaiting the characters that decide
+    // whether it starts a predefined reference was written as "&amp;" at pendingAmpersand.
+    std::u16string pendingRef;  // the undecided tail of the added text, starting with '&'
+    std::size_t pendingAmpersand = 0;
+  };
+  static const std::u16string& NoText();
+  Rare& MakeRare();
+  bool HasPendingRef() const { return rare_ && !rare_->pendingRef.empty(); }
+  void ForgetPendingRef() {
+    if (rare_) rare_->pendingRef.clear();
+  }
   void SetContent(std::u16string content);
 
   std::u16string content_;
-  std::u16string innerXML_;
-  bool contentIsInnerXML_ = false;  // content equals InnerXML since its last put
-  // Text accumulation: while valid, content_ is the escaped form of the text added so far,
-  // except that an ampersand at its very end still awaiting the characters that decide
-  // whether it starts a predefined reference was written as "&amp;" at pendingAmpersand_.
-  bool textValid_ = true;
-  std::u16string pendingRef_;  // the undecided tail of the added text, starting with '&'
-  std::size_t pendingAmpersand_ = 0;
+  std::unique_ptr<Rare> rare_;                  // made on first use
+  bool contentIsInnerXML_ = false;              // content equals InnerXML since its last put
+  bool textValid_ = true;                       // see Rare
   bool onSerialisationPath_ = false;            // stops an element that contains itself
   kapi::ComPtr<TXMLElementList> children_;      // created on first use
   kapi::ComPtr<TXMLAttributeList> attributes_;  // created on first use
