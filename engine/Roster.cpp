@@ -290,9 +290,12 @@ void TJabberRosterHandler::ApplyItems(IJabberPacket* packet, AnswerUse use) {
   for (std::int32_t i = 0; i < count; ++i) itemElements.push_back(Item(elements.Get(), i));
   elements = nullptr;
   // A whole roster's parsed answer is as large as the items made from it: when nobody reads
-  // the answer after us, each item's elements go as soon as its roster item is made, so the two
-  // are never alive together in full.
-  if (use == AnswerUse::TakeApart) Check(Children(query.Get())->Clear());
+  // the answer after us, its markup goes now and each item's elements as soon as its roster
+  // item is made, so the two are never alive together in full.
+  if (use == AnswerUse::TakeApart) {
+    Write(xml.Get(), &IXMLElement::put_InnerXML, u"");
+    Check(Children(query.Get())->Clear());
+  }
   for (auto& itemElement : itemElements) {
     const auto element = std::move(itemElement);
     const auto jidText = Attribute(element.Get(), u"jid");

@@ -334,6 +334,9 @@ TEST_P(RosterAnswerReaders, AnotherHandlerOfTheNamespaceSeesTheWholeAnswer) {
   EXPECT_EQ(Count(), 2);
   ASSERT_EQ(keeper->kept.size(), 1u);
   EXPECT_THAT(ItemsIn(keeper->kept[0].Get()), ElementsAre("a@b", "c@d"));
+  ComPtr<IXMLElement> xml;
+  kapi::Check(keeper->kept[0]->get_XML(xml.Out()));
+  EXPECT_THAT(kapi::ReadUtf8(xml.Get(), &IXMLElement::get_InnerXML), ::testing::HasSubstr("<item jid=\"c@d\""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RosterAnswerReaders,
