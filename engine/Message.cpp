@@ -17,18 +17,18 @@ constexpr std::array<std::pair<std::u16string_view, std::int32_t>, 4> kEventFlag
     {u"composing", jmeComposing},
 }};
 
-bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+constexpr std::u16string_view kHtmlStart = u"<html";
 
-bool IsTagStart(char16_t c) { return c == u'<'; }
+bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 }  // namespace
 
 std::u16string ExtractXHTML(std::u16string_view innerXML) {
   // Looked for at each '<' only: the search runs over every received message.
   auto html = std::u16string_view::npos;
-  for (auto at = kapi::FindUnit(innerXML, 0, IsTagStart); at != std::u16string_view::npos;
-       at = kapi::FindUnit(innerXML, at + 1, IsTagStart)) {
-    if (innerXML.substr(at).starts_with(u"<html")) {
+  for (auto at = kapi::FindAnyOf<u'<'>(innerXML, 0); at != std::u16string_view::npos;
+       at = kapi::FindAnyOf<u'<'>(innerXML, at + 1)) {
+    if (innerXML.compare(at, kHtmlStart.size(), kHtmlStart) == 0) {
       html = at;
       break;
     }
