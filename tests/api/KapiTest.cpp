@@ -77,6 +77,21 @@ TEST(BStr, InParameterReadsLikeAnAllocatedOne) {
   }
 }
 
+// The kept buffer: each text set, longer or shorter than the one before it, reads like one
+// made with the allocator, and nothing of the one before shows.
+TEST(BStr, InParameterInAKeptBufferReadsLikeAnAllocatedOne) {
+  kapi::InBStrBuffer buffer;
+  for (std::size_t length : {5, 0, 3000, 40, 1, 70000, 2}) {
+    std::u16string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char16_t>(u'a' + (i + length) % 26);
+    const BSTR in = buffer.Set(text);
+    ASSERT_NE(in, nullptr) << length;
+    EXPECT_EQ(SysStringLen(in), length);
+    EXPECT_EQ(kapi::View(in), text);
+    EXPECT_EQ(in[length], 0) << length;
+  }
+}
+
 TEST(Utf, RoundTripsAndReplacesIllFormedInput) {
   struct Case {
     std::string in;
