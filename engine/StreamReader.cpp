@@ -389,6 +389,11 @@ std::size_t StreamReader::SkipPlain(std::size_t p, std::uint8_t stops) {
     extra += ExtraUtf8(c);
     return true;
   };
+  // Between the tags of a stanza there is mostly no text at all.
+  if (p < n) {
+    if (!step(text[p])) return p;
+    ++p;
+  }
 #if defined(__SSE2__)
   // Eight units at a time while they are printable ASCII other than '<' and the value's quote;
   // a stretch with anything else is taken unit by unit from there.
