@@ -348,35 +348,49 @@ void TStanzer::ContinueLater() {
 }
 
 void TStanzer::DispatchStanzas(std::u16string_view text, const std::vector<std::size_t>& cuts) {
-  ComPtr<IXMLElementList> batch;
+  // Taken out while in use (a handler may end the connection, and routing may start again
+  // inside it), and given back once the batch is done.
+  ParseTools tools = std::exchange(parseTools_, {});
   try {
-    auto parser = NewXMLParser();
-    auto stack = NewXMLElementList();
-    batch = NewXMLElementList();
-    // The parser reads its own copy, in pieces that each hold whole tags: the stream reader's
-    // text of a large stanza (a whole roster) goes now rather than with the next read, and
-    // each piece goes once parsed, so that no copy of the text is alive beside all the elements.
-    std::vector<BStr> pieces;
-    pieces.reserve(cuts.size() + 1);
-    std::size_t from = 0;
-    for (const auto cut : cuts) {
-      pieces.emplace_back(text.substr(from, cut - from));
-      from = cut;
+    if (!tools.parser) {
+      tools.parser = NewXMLParser();
+      tools.stack = NewXMLElementList();
+      tools.batch = NewXMLElementList();
     }
-    pieces.emplace_back(text.substr(from));
-    if (text.size() >= kLargeText) streamReader_.DropTaken();
-    for (auto& piece : pieces) {
-      Check(parser->ParseFragment(piece.Get(), stack.Get(), batch.Get()));
-      piece = BStr();
+    if (cuts.empty() && text.size() <= kBatchTextKept) {
+      // The usual batch of a few stanzas: the parser reads it from the buffer kept for it.
+      Check(tools.parser->ParseFragment(batchText_.Set(text), tools.stack.Get(), tools.batch.Get()));
+    } else {
+      // The parser reads its own copy, in pieces that each hold whole tags: the stream reader's
+      // text of a large stanza (a whole roster) goes now rather than with the next read, and
+      // each piece goes once parsed, so that no copy of the text is alive beside all the elements.
+      std::vector<BStr> pieces;
+      pieces.reserve(cuts.size() + 1);
+      std::size_t from = 0;
+      for (const auto cut : cuts) {
+        pieces.emplace_back(text.substr(from, cut - from));
+        from = cut;
+      }
+      pieces.emplace_back(text.substr(from));
+      if (text.size() >= kLargeText) streamReader_.DropTaken();
+      for (auto& piece : pieces) {
+        Check(tools.parser->ParseFragment(piece.Get(), tools.stack.Get(), tools.batch.Get()));
+        piece = BStr();
+      }
     }
   } catch (const std::exception& error) {
+    // The lists may hold part of what failed: they are not kept.
     ReportHandlerFailure("received stanzas", error.what());
     return;
   }
   const auto generation = streamReader_.Generation();
-  const auto count = Count(batch.Get());
+  auto* batch = tools.batch.Get();
+  const auto count = Count(batch);
   for (std::int32_t i = 0; i < count && streamReader_.Generation() == generation; ++i)
-    DispatchStanza(Item(batch.Get(), i).Get());
+    DispatchStanza(Item(batch, i).Get());
+  // Emptied, the stanzas go now as they went with the list before; the stack of whole
+  // stanzas is empty.
+  if (SUCCEEDED(batch->Clear()) && Count(tools.stack.Get()) == 0) parseTools_ = std::move(tools);
 }
 
 void TStanzer::DispatchStanza(IXMLElement* element) {

@@ -261,6 +261,16 @@ class TStanzer : public JabberObjectImpl<
   std::string headerBuffer_;
 
   StreamReader streamReader_{limits_};
+  // Kept from batch to batch of received stanzas: the parser, its stack of open elements and
+  // the list the stanzas are parsed into (made once rather than for every batch).
+  struct ParseTools {
+    ComPtr<IXMLParser> parser;
+    ComPtr<IXMLElementList> stack, batch;
+  };
+  ParseTools parseTools_;
+  // The text of a batch up to this long is laid out for the parser in a buffer kept for it.
+  static constexpr std::size_t kBatchTextKept = 32 * 1024;
+  kapi::InBStrBuffer batchText_;
   bool processing_ = false;  // ProcessBuffer is running
   bool continuing_ = false;  // ContinueLater has scheduled the rest
 };

@@ -4,11 +4,12 @@
 
 namespace stanzer {
 
-std::u16string Attribute(IXMLElement* element, std::u16string_view name) {
-  auto attributes = ReadRef(element, &IXMLElement::get_Attributes);
+std::u16string Attribute(IXMLElement* element, std::u16string_view name) { return AttributeReader(element)(name); }
+
+std::u16string AttributeReader::operator()(std::u16string_view name) const {
   const kapi::InBStr key(name);
   BStr value;
-  Check(attributes->get_ValuesByName(key.Get(), value.Out()));
+  Check(list_->get_ValuesByName(key.Get(), value.Out()));
   return value.Str();
 }
 
@@ -58,5 +59,7 @@ ComPtr<IJID> NewJID(std::u16string_view text) {
   jid->ParseText(text);
   return jid;
 }
+
+ComPtr<IJID> NewJIDOnDemand(std::u16string text) { return kapi::Make<TJID>(TJID::OnDemand{}, std::move(text)); }
 
 }  // namespace stanzer

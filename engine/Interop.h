@@ -22,6 +22,15 @@ using kapi::Write;
 
 // Attribute read through ValuesByName get (an absent attribute is added empty, as the model does).
 std::u16string Attribute(IXMLElement* element, std::u16string_view name);
+// The same for several attributes of one element, its attribute list fetched once.
+class AttributeReader {
+ public:
+  explicit AttributeReader(IXMLElement* element) : list_(kapi::ReadRef(element, &IXMLElement::get_Attributes)) {}
+  std::u16string operator()(std::u16string_view name) const;
+
+ private:
+  ComPtr<IXMLAttributeList> list_;
+};
 // ValuesByName put: an empty value removes the attribute.
 void SetAttribute(IXMLElement* element, std::u16string_view name, std::u16string_view value);
 std::u16string ChildText(IXMLElement* element, std::u16string_view name);
@@ -35,5 +44,7 @@ ComPtr<IXMLElement> Item(IXMLElementList* list, std::int32_t index);
 std::u16string JIDText(IJID* jid);
 // A new engine JID parsed from text.
 ComPtr<IJID> NewJID(std::u16string_view text);
+// The same, parsed only when first looked at.
+ComPtr<IJID> NewJIDOnDemand(std::u16string text);
 
 }  // namespace stanzer

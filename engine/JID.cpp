@@ -1,7 +1,9 @@
 #include "JID.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "Interop.h"
 #include "kapi/XmlEscape.h"
@@ -94,7 +96,14 @@ std::u16string BareKey(IJID* jid) {
 }
 
 void TJID::ParseText(std::u16string_view text) {
+  // The new text is written over the old one.
+  const std::less_equal<const char16_t*> notAfter;
+  if (!text.empty() && notAfter(full_.data(), text.data()) && notAfter(text.data(), full_.data() + full_.size())) {
+    const std::u16string copy(text);
+    return ParseText(copy);
+  }
   if (watched_) g_watchedEpoch.fetch_add(1, std::memory_order_relaxed);
+  unparsed_ = false;
   const std::u16string_view s = Trim(text);
   const auto parts = SplitAddress(s);
   valid_ = parts.has_value();
@@ -107,22 +116,38 @@ void TJID::ParseText(std::u16string_view text) {
     full_.shrink_to_fit();
     return;
   }
-  const std::u16string username = kapi::XMLEscape(parts->local, true);
-  const std::u16string server = kapi::XMLEscape(parts->domain, true);
-  const std::u16string resource = kapi::XMLEscape(parts->resource, true);
+  // The parts are escaped one by one into the one string. The separators are in s, so s's
+  // length is the whole unless escaping makes it longer, which addresses hardly ever need.
   full_.clear();
-  full_.reserve(username.size() + server.size() + resource.size() + 2);
-  if (!username.empty()) full_.append(username).append(u"@");
-  full_.append(server);
-  usernameLength_ = static_cast<std::uint32_t>(username.size());
+  full_.reserve(s.size());
+  if (!parts->local.empty()) {
+    kapi::AppendXMLEscaped(full_, parts->local, true);
+    usernameLength_ = static_cast<std::uint32_t>(full_.size());
+    full_.push_back(u'@');
+  } else {
+    usernameLength_ = 0;
+  }
+  kapi::AppendXMLEscaped(full_, parts->domain, true);
   baseLength_ = static_cast<std::uint32_t>(full_.size());
-  if (!resource.empty()) full_.append(u"/").append(resource);
+  if (!parts->resource.empty()) {
+    full_.push_back(u'/');
+    kapi::AppendXMLEscaped(full_, parts->resource, true);
+  }
+  if (full_.size() > s.size()) full_.shrink_to_fit();
 }
 
-std::u16string TJID::Plain() const { return kapi::XMLUnescape(full_); }
+void TJID::ParseUnparsed() {
+  const std::u16string text = std::move(full_);
+  // Not ParseText: the value was set when the text was, so nobody watching needs telling.
+  const bool watched = std::exchange(watched_, false);
+  ParseText(text);
+  watched_ = watched;
+}
+
+std::u16string TJID::Plain() const { return kapi::XMLUnescape(Parsed().full_); }
 
 HRESULT TJID::Validate(VARIANT_BOOL* result) {
-  return kapi::Guard([&] { kapi::Return(ToVariantBool(valid_), result); });
+  return kapi::Guard([&] { kapi::Return(ToVariantBool(IsValid()), result); });
 }
 HRESULT TJID::get_Server(BSTR* value) {
   return kapi::Guard([&] { kapi::Return(ServerText(), value); });

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "NameSpaceConsts.h"
+#include "kapi/FindUnit.h"
 
 namespace stanzer {
 
@@ -16,12 +17,22 @@ constexpr std::array<std::pair<std::u16string_view, std::int32_t>, 4> kEventFlag
     {u"composing", jmeComposing},
 }};
 
+constexpr std::u16string_view kHtmlStart = u"<html";
+
 bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 }  // namespace
 
 std::u16string ExtractXHTML(std::u16string_view innerXML) {
-  const auto html = innerXML.find(u"<html");
+  // Looked for at each '<' only: the search runs over every received message.
+  auto html = std::u16string_view::npos;
+  for (auto at = kapi::FindAnyOf<u'<'>(innerXML, 0); at != std::u16string_view::npos;
+       at = kapi::FindAnyOf<u'<'>(innerXML, at + 1)) {
+    if (innerXML.compare(at, kHtmlStart.size(), kHtmlStart) == 0) {
+      html = at;
+      break;
+    }
+  }
   if (html == std::u16string_view::npos) return {};
   const auto rest = innerXML.substr(html);
   // A body start tag with attributes (the XHTML namespace, usually) counts as well.
@@ -65,8 +76,16 @@ std::u16string WithXhtmlNamespace(std::u16string_view xhtml) {
 }
 
 IXMLElementList* TJabberMessage::Extensions() {
-  // Made on first use: a packet without extensions never needs the XML library for it.
+  // Made on first use: most received messages are shown without anybody asking for it.
   if (!extensions_) extensions_ = NewXMLElementList();
+  std::size_t listed = 0;
+  try {
+    for (; listed < unlisted_.size(); ++listed) Check(extensions_->AddElement(unlisted_[listed].Get()));
+  } catch (...) {
+    unlisted_.erase(unlisted_.begin(), unlisted_.begin() + static_cast<std::ptrdiff_t>(listed));
+    throw;
+  }
+  unlisted_.clear();
   return extensions_.Get();
 }
 
@@ -95,27 +114,29 @@ void TJabberMessage::Build() {
     for (const auto& [name, flag] : kEventFlags)
       if (events_ & flag) AddChild(x.Get(), name);
   }
-  if (!extensions_) return;
+  if (!extensions_ && unlisted_.empty()) return;
+  auto* extensions = Extensions();
   auto children = Children(xml);
-  const auto count = Count(extensions_.Get());
-  for (std::int32_t i = 0; i < count; ++i) Check(children->AddElement(Item(extensions_.Get(), i).Get()));
+  const auto count = Count(extensions);
+  for (std::int32_t i = 0; i < count; ++i) Check(children->AddElement(Item(extensions, i).Get()));
 }
 
 void TJabberMessage::Interpret() {
-  InterpretPacketXML();
+  const auto type = InterpretPacketXML();
   if (!xml_) return;
   auto* xml = xml_.Get();
-  const auto type = Attribute(xml, u"type");
   if (type.empty()) messageType_ = mtNormal;
   for (std::size_t i = 0; i < kMessageTypes.size(); ++i)
     if (kMessageTypes[i] == type) messageType_ = static_cast<JabberMessageType>(i);
   body_ = ChildText(xml, u"body");
   subject_ = ChildText(xml, u"subject");
-  xhtml_ = ExtractXHTML(Read(xml, &IXMLElement::get_InnerXML));
+  BStr innerXML;
+  Check(xml->get_InnerXML(innerXML.Out()));
+  xhtml_ = ExtractXHTML(innerXML.View());
 
-  BStr xName(u"x"), anyNS;
+  const kapi::InBStr xName(u"x");
   ComPtr<IXMLElementList> xs;
-  Check(Children(xml)->GetElementsByName(xName.Get(), anyNS.Get(), xs.Out()));
+  Check(Children(xml)->GetElementsByName(xName.Get(), nullptr, xs.Out()));  // in any namespace
   const auto count = Count(xs.Get());
   for (std::int32_t i = 0; i < count; ++i) {
     auto x = Item(xs.Get(), i);
@@ -126,14 +147,14 @@ void TJabberMessage::Interpret() {
     } else if (ns == XMLNS_XEVENT) {
       auto xChildren = Children(x.Get());
       for (const auto& [name, flag] : kEventFlags) {
-        BStr key(name);
+        const kapi::InBStr key(name);
         VARIANT_BOOL has = VARIANT_FALSE;
         Check(xChildren->HasElement(key.Get(), &has));
         if (has) events_ |= flag;
       }
       eventsID_ = ChildText(x.Get(), u"id");
     }
-    Check(Extensions()->AddElement(x.Get()));
+    unlisted_.push_back(std::move(x));
   }
 }
 

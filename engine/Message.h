@@ -1,6 +1,8 @@
 // A message stanza: body, subject, XHTML body, out-of-band URL, message events, extensions.
 #pragma once
 
+#include <vector>
+
 #include "Packet.h"
 
 namespace stanzer {
@@ -39,6 +41,8 @@ class TJabberMessage : public PacketImpl<kapi::Object<IJabberMessage>> {
   JabberMessageType messageType_ = mtNormal;
   std::int32_t events_ = 0;
   kapi::ComPtr<IXMLElementList> extensions_;
+  // Extensions read from the element and not yet put in the list, which Extensions makes.
+  std::vector<kapi::ComPtr<IXMLElement>> unlisted_;
 };
 
 // The XHTML body within the raw inner markup of a message: from the first "<body" after

@@ -32,12 +32,18 @@ class PacketImpl : public Base {
     if (!packetID_.empty()) SetAttribute(xml_.Get(), u"id", packetID_);
     SetAttribute(xml_.Get(), u"type", PacketTypeText(packetType_));
   }
-  void InterpretPacketXML() {
-    if (!xml_) return;
-    toJID_ = NewJID(Attribute(xml_.Get(), u"to"));
-    fromJID_ = NewJID(Attribute(xml_.Get(), u"from"));
-    packetID_ = Attribute(xml_.Get(), u"id");
-    PacketTypeFromText(Attribute(xml_.Get(), u"type"), packetType_);
+  // Returns the type attribute's text, from which the kinds read their own type (empty
+  // without an element).
+  std::u16string InterpretPacketXML() {
+    if (!xml_) return {};
+    // Absent attributes are read as well: the reading adds them empty, as the model does.
+    const AttributeReader attribute(xml_.Get());
+    toJID_ = NewJIDOnDemand(attribute(u"to"));
+    fromJID_ = NewJIDOnDemand(attribute(u"from"));
+    packetID_ = attribute(u"id");
+    auto type = attribute(u"type");
+    PacketTypeFromText(type, packetType_);
+    return type;
   }
   // An empty address is kept as none: the empty JID is made again when someone asks for it
   // (a roster keeps one presence per contact, most of them without a "to").

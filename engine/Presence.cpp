@@ -34,10 +34,9 @@ void TJabberPresence::Build() {
 }
 
 void TJabberPresence::Interpret() {
-  InterpretPacketXML();
+  const auto type = InterpretPacketXML();
   if (!xml_) return;
   auto* xml = xml_.Get();
-  const auto type = Attribute(xml, u"type");
   if (type.empty()) presType_ = presAvailable;
   for (std::size_t i = 0; i < kPresenceTypes.size(); ++i)
     if (kPresenceTypes[i] == type) presType_ = static_cast<JabberPresenceType>(i);

@@ -55,8 +55,6 @@ bool ErrorOpens(std::u16string_view text) {
   return next[0] == u'>' || next[0] == u' ' || next.starts_with(u"/>");
 }
 
-bool IsOpenAngle(char16_t c) { return c == u'<'; }
-
 }  // namespace
 
 std::size_t StreamErrorWatch::Find(std::u16string_view text) {
@@ -76,8 +74,8 @@ std::size_t StreamErrorWatch::Find(std::u16string_view text) {
   else
     tail_.assign(seam.substr(seam.size() > kKeep ? seam.size() - kKeep : 0));
   if (begunEarlier) return 0;
-  for (auto at = kapi::FindUnit(text, 0, IsOpenAngle); at != std::u16string_view::npos;
-       at = kapi::FindUnit(text, at + 1, IsOpenAngle))
+  for (auto at = kapi::FindAnyOf<u'<'>(text, 0); at != std::u16string_view::npos;
+       at = kapi::FindAnyOf<u'<'>(text, at + 1))
     if (ErrorOpens(text.substr(at))) return at;
   return std::u16string_view::npos;
 }

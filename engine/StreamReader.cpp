@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kapi/Utf.h"
 
 namespace stanzer {
@@ -378,14 +382,47 @@ std::size_t StreamReader::SkipPlain(std::size_t p, std::uint8_t stops) {
   const std::size_t n = buffer_.size();
   const char16_t* text = buffer_.data();
   std::int64_t extra = 0;
-  for (; p < n; ++p) {
-    const char16_t c = text[p];
-    if (c < 0x80) {
-      if (kCharClasses[c] & stops) break;
-    } else {
-      if (c >= 0xFFFE) break;
-      extra += ExtraUtf8(c);
+  // One unit as the class table says; false where the run ends.
+  const auto step = [&](char16_t c) {
+    if (c < 0x80) return (kCharClasses[c] & stops) == 0;
+    if (c >= 0xFFFE) return false;
+    extra += ExtraUtf8(c);
+    return true;
+  };
+  // Between the tags of a stanza there is mostly no text at all.
+  if (p < n) {
+    if (!step(text[p])) return p;
+    ++p;
+  }
+#if defined(__SSE2__)
+  // Eight units at a time while they are printable ASCII other than '<' and the value's quote;
+  // a stretch with anything else is taken unit by unit from there.
+  const char16_t quote = (stops & kEndsApostrophe) ? u'\'' : (stops & kEndsQuote) ? u'"' : u'<';
+  const __m128i angle = _mm_set1_epi16(static_cast<short>(u'<'));
+  const __m128i quotes = _mm_set1_epi16(static_cast<short>(quote));
+  const __m128i controlBits = _mm_set1_epi16(static_cast<short>(0xFFE0));
+  const __m128i nonAsciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  while (p + 8 <= n) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, angle), _mm_cmpeq_epi16(units, quotes)),
+                                      _mm_cmpeq_epi16(_mm_and_si128(units, controlBits), zero));
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, nonAsciiBits), zero);
+    const unsigned attention =
+        static_cast<unsigned>(_mm_movemask_epi8(stop)) | (~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFFFFu);
+    if (attention == 0) {
+      p += 8;
+      continue;
     }
+    const std::size_t end = p + 8;
+    for (p += static_cast<std::size_t>(__builtin_ctz(attention) / 2); p < end; ++p)
+      if (!step(text[p])) {
+        extraBytes_ += extra;
+        return p;
+      }
+  }
+#endif
+  for (; p < n && step(text[p]); ++p) {
   }
   extraBytes_ += extra;
   return p;

@@ -21,7 +21,7 @@ constexpr std::array<Secret, 6> kSecrets = {{{u"<password", u"</password>"},
                                              {u"<challenge", u"</challenge>"},
                                              {u"<success", u"</success>"}}};
 // The first letters of their names: most tags are passed over by this alone.
-constexpr std::u16string_view kSecretInitials = u"pdarcs";
+bool IsSecretInitial(char16_t c) { return c == u'p' || c == u'd' || c == u'a' || c == u'r' || c == u'c' || c == u's'; }
 
 // The position just after the start tag <name ...> beginning at from, or npos when the tag
 // there is another one, is empty (<name/>) or is not complete.
@@ -39,9 +39,9 @@ std::size_t AfterStartTag(std::u16string_view text, std::size_t from, std::u16st
 }  // namespace
 
 bool MayHoldSecrets(std::u16string_view text) {
-  for (std::size_t at = 0; (at = kapi::FindUnit(text, at, [](char16_t c) { return c == u'<'; })) != text.npos; ++at) {
+  for (std::size_t at = 0; (at = kapi::FindAnyOf<u'<'>(text, at)) != text.npos; ++at) {
     const std::u16string_view rest = text.substr(at);
-    if (rest.size() < 2 || kSecretInitials.find(rest[1]) == kSecretInitials.npos) continue;
+    if (rest.size() < 2 || !IsSecretInitial(rest[1])) continue;
     for (const Secret& secret : kSecrets)
       if (rest.starts_with(secret.open)) return true;
   }

@@ -97,4 +97,23 @@ class InBStr {
   BSTR s_ = nullptr;
 };
 
+// A BSTR for in-parameters laid out in a buffer that is kept and reused, for text too long for
+// InBStr that is passed again and again (batches of received stanzas): no allocation once the
+// buffer has grown. The BSTR is valid until the next Set and must not outlive the call.
+class InBStrBuffer {
+ public:
+  BSTR Set(std::u16string_view s) {
+    // The byte count takes the two units before the text, as the allocator lays it out.
+    buffer_.resize(2 + s.size() + 1);
+    const auto bytes = static_cast<std::uint32_t>(s.size() * sizeof(OLECHAR));
+    std::memcpy(buffer_.data(), &bytes, sizeof bytes);
+    if (!s.empty()) std::memcpy(buffer_.data() + 2, s.data(), s.size() * sizeof(OLECHAR));
+    buffer_[2 + s.size()] = 0;
+    return buffer_.data() + 2;
+  }
+
+ private:
+  std::u16string buffer_;
+};
+
 }  // namespace kapi

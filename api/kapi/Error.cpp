@@ -7,26 +7,26 @@
 namespace kapi {
 
 namespace {
-struct ThreadErrorInfo {
-  bool set = false;
-  std::u16string text;
-};
-thread_local ThreadErrorInfo t_error;
+thread_local std::u16string t_errorText;
+// Whether there is an error text, apart from it: every published call clears it first, and a
+// plain flag in the initial thread-local block is one load, where the string's thread-local
+// takes the runtime's lookup each time.
+[[gnu::tls_model("initial-exec")]] thread_local bool t_errorSet = false;
 }  // namespace
 
 void SetErrorText(std::u16string_view text) {
-  t_error.set = true;
-  t_error.text.assign(text);
+  t_errorText.assign(text);
+  t_errorSet = true;
 }
 
 void ClearErrorText() {
-  if (!t_error.set) return;
-  t_error.set = false;
-  t_error.text.clear();
+  if (!t_errorSet) return;
+  t_errorSet = false;
+  t_errorText.clear();
 }
 
-std::u16string ErrorText() { return t_error.text; }
-bool HasErrorText() { return t_error.set; }
+std::u16string ErrorText() { return t_errorText; }
+bool HasErrorText() { return t_errorSet; }
 
 Error::Error(std::u16string_view message, HRESULT code) : std::runtime_error(Utf16ToUtf8(message)), code_(code) {}
 

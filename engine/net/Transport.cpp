@@ -186,10 +186,19 @@ std::string Transport::Exchange(bool& wantWrite) {
   char buffer[16 * 1024];
   try {
     wantWrite = Flush();
-    while (chunk.size() < kChunkLimit) {
-      const std::size_t got = tls_ ? tls_->ReadSome(buffer, sizeof buffer) : socket_->ReadSome(buffer, sizeof buffer);
-      if (got == 0) break;
-      chunk.append(buffer, got);
+    // TLS may hold records of its own that poll() cannot see, and a connection closing in
+    // order reads whatever is there: both always read.
+    const bool plain = !tls_ && !draining_;
+    if (!(plain && socketDrained_)) {
+      while (chunk.size() < kChunkLimit) {
+        const std::size_t got = tls_ ? tls_->ReadSome(buffer, sizeof buffer) : socket_->ReadSome(buffer, sizeof buffer);
+        if (got == 0) break;
+        chunk.append(buffer, got);
+        if (plain && got < sizeof buffer) {
+          socketDrained_ = true;
+          break;
+        }
+      }
     }
   } catch (const TransportError& error) {
     broken_ = true;
@@ -206,6 +215,7 @@ std::string Transport::Exchange(bool& wantWrite) {
 }
 
 void Transport::Wait(bool wantWrite, const Deadline& phase) {
+  socketDrained_ = false;  // whatever comes back from the wait is read next round
   const short events = wantWrite ? POLLIN | POLLOUT : POLLIN;
   pollfd fds[3] = {{socket_->fd(), events, 0}, {stop_.fd(), POLLIN, 0}, {recheck_.fd(), POLLIN, 0}};
   // While closing in order, a server that takes nothing is given up sooner.

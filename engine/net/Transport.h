@@ -115,6 +115,11 @@ class Transport {
   Deadline drainEnd_;
   std::unique_ptr<Socket> socket_;
   std::unique_ptr<TlsSession> tls_;
+  // The reader's own: the last read of the plain socket came back short, so the socket held
+  // nothing more then. The next round waits in poll() before it reads again, rather than
+  // reading once more only to hear that there is nothing (two system calls for every stanza
+  // when they arrive one by one).
+  bool socketDrained_ = false;
 };
 
 }  // namespace stanzer::net

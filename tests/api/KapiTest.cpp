@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "kapi/FindUnit.h"
 #include "kapi/Kapi.h"
 #include "kapi/Properties.h"
 
@@ -76,6 +77,21 @@ TEST(BStr, InParameterReadsLikeAnAllocatedOne) {
   }
 }
 
+// The kept buffer: each text set, longer or shorter than the one before it, reads like one
+// made with the allocator, and nothing of the one before shows.
+TEST(BStr, InParameterInAKeptBufferReadsLikeAnAllocatedOne) {
+  kapi::InBStrBuffer buffer;
+  for (std::size_t length : {5, 0, 3000, 40, 1, 70000, 2}) {
+    std::u16string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char16_t>(u'a' + (i + length) % 26);
+    const BSTR in = buffer.Set(text);
+    ASSERT_NE(in, nullptr) << length;
+    EXPECT_EQ(SysStringLen(in), length);
+    EXPECT_EQ(kapi::View(in), text);
+    EXPECT_EQ(in[length], 0) << length;
+  }
+}
+
 TEST(Utf, RoundTripsAndReplacesIllFormedInput) {
   struct Case {
     std::string in;
@@ -136,6 +152,32 @@ TEST(Utf, LongTextOfWideCharactersKeepsEveryCharacter) {
   }
   EXPECT_EQ(kapi::Utf8ToUtf16(utf8), utf16);
   EXPECT_EQ(kapi::Utf16ToUtf8(utf16), utf8);
+}
+
+// The search compares several units at a time and the last few of the text on their own:
+// in texts of every length, from every start, it finds what a plain scan finds, including a
+// unit looked for at the start of the search, among the last units, or twice in a row.
+TEST(FindAnyOf, FindsWhatAPlainScanFinds) {
+  const auto plain = [](std::u16string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i)
+      if (text[i] == u'<' || text[i] == u'&') return i;
+    return std::u16string_view::npos;
+  };
+  for (std::size_t length = 0; length <= 26; ++length) {
+    for (std::size_t first = 0; first <= length; ++first) {
+      for (std::size_t second : {first + 1, first + 7, first + 8, first + 9, length}) {
+        // Neighbours of the units looked for (';' and '=' differ from them in one bit) fill the rest.
+        std::u16string text(length, u'=');
+        for (std::size_t i = 1; i < length; i += 3) text[i] = u';';
+        if (first < length) text[first] = u'<';
+        if (second < length) text[second] = u'&';
+        for (std::size_t from = 0; from <= length; ++from)
+          ASSERT_EQ((kapi::FindAnyOf<u'<', u'&'>(text, from)), plain(text, from))
+              << "length " << length << ", at " << first << " and " << second << ", from " << from;
+      }
+    }
+  }
+  EXPECT_EQ(kapi::FindAnyOf<u'<'>(std::u16string(40, u'\u3c3c') + u"<", 0), 40u);  // compares whole units
 }
 
 TEST(Object, QueryInterfaceWalksBasesAndCountsReferences) {

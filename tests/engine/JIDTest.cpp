@@ -1,5 +1,9 @@
 #include "EngineEnvironment.h"
 
+#include <functional>
+
+#include "kapi/Utf.h"
+
 namespace enginetest {
 namespace {
 
@@ -115,6 +119,55 @@ TEST(JID, AssignToReparsesThePlainText) {
   kapi::Check(source->AssignTo(dest.Get()));
   EXPECT_EQ(kapi::ReadUtf8(dest.Get(), &IJID::get_Username), "a&amp;b");
   EXPECT_EQ(kapi::ReadUtf8(dest.Get(), &IJID::ToString), "a&b@server/r");
+}
+
+// The addresses of a received stanza are parsed when first read. Whichever reading comes
+// first, every reading gives what it gives on the same text parsed at once.
+TEST(JID, AReceivedAddressReadsAsOneParsedAtOnce) {
+  struct Reading {
+    const char* name;
+    std::function<std::string(IJID* jid, IJID* same)> read;
+  };
+  const auto compare = [](IJID* jid, IJID* same, KAPIJIDCompareMode mode) {
+    VARIANT_BOOL result = VARIANT_FALSE;
+    kapi::Check(jid->Compare(same, mode, &result));
+    return std::string(FromVariantBool(result) ? "equal" : "differs");
+  };
+  const std::vector<Reading> readings{
+      {"Username", [](IJID* jid, IJID*) { return kapi::ReadUtf8(jid, &IJID::get_Username); }},
+      {"Server", [](IJID* jid, IJID*) { return kapi::ReadUtf8(jid, &IJID::get_Server); }},
+      {"Resource", [](IJID* jid, IJID*) { return kapi::ReadUtf8(jid, &IJID::get_Resource); }},
+      {"Base", [](IJID* jid, IJID*) { return kapi::ReadUtf8(jid, &IJID::get_Base); }},
+      {"ToString", [](IJID* jid, IJID*) { return kapi::ReadUtf8(jid, &IJID::ToString); }},
+      {"Validate", [](IJID* jid, IJID*) { return std::to_string(kapi::ReadValue(jid, &IJID::Validate)); }},
+      {"Compare exact", [&](IJID* jid, IJID* same) { return compare(jid, same, cmExact); }},
+      {"Compare bare", [&](IJID* jid, IJID* same) { return compare(jid, same, cmNoResource); }},
+      {"AssignTo",
+       [](IJID* jid, IJID*) {
+         auto copy = MakeJID("x@y/z");
+         kapi::Check(jid->AssignTo(copy.Get()));
+         return kapi::ReadUtf8(copy.Get(), &IJID::ToString) + " " + kapi::ReadUtf8(copy.Get(), &IJID::get_Base);
+       }},
+  };
+  for (const std::string text : {"user@server/res", " \tA&B@Server/\"x\" 'y' ", "a@b@c", "", "jürgen@exämple.org/☕"}) {
+    const auto same = MakeJID(text);
+    for (const auto& first : readings) {
+      // Set through the attribute list, so the text arrives exactly as written here.
+      auto element = Create<IXMLElement>(u"Kestrum.XML.XMLElement");
+      kapi::Write(element.Get(), &IXMLElement::put_Name, u"message");
+      auto attributes = kapi::ReadRef(element.Get(), &IXMLElement::get_Attributes);
+      const BStr from(u"from"), value(kapi::Utf8ToUtf16(text));
+      kapi::Check(attributes->put_ValuesByName(from.Get(), value.Get()));
+      auto message = Create<IJabberMessage>(u"Kestrum.Jabber.Message");
+      kapi::Check(message->put_XML(element.Get()));
+      kapi::Check(message->InterpretXML());
+      auto jid = kapi::ReadRef(message.Get(), &IJabberPacket::get_FromJID);
+      EXPECT_EQ(first.read(jid.Get(), same.Get()), first.read(same.Get(), same.Get())) << text << ": " << first.name;
+      for (const auto& then : readings)
+        EXPECT_EQ(then.read(jid.Get(), same.Get()), then.read(same.Get(), same.Get()))
+            << text << ": " << first.name << ", then " << then.name;
+    }
+  }
 }
 
 struct ValidityCase {

@@ -207,6 +207,74 @@ TEST(MessageInterpret, PlainBodyXhtmlAndErrorType) {
   EXPECT_EQ(type, mtNormal);
 }
 
+// An element's names and attributes, children in brackets: name{attribute=value ...}[children].
+std::string Outline(IXMLElement* element) {
+  std::string out = kapi::ReadUtf8(element, &IXMLElement::get_Name) + "{";
+  auto attributes = kapi::ReadRef(element, &IXMLElement::get_Attributes);
+  for (std::int32_t i = 0, n = kapi::ReadValue(attributes.Get(), &IXMLAttributeList::get_Count); i < n; ++i) {
+    ComPtr<IXMLAttribute> attribute;
+    kapi::Check(attributes->get_Items(i, attribute.Out()));
+    out += (i ? " " : "") + kapi::ReadUtf8(attribute.Get(), &IXMLAttribute::get_Name) + "=" +
+           kapi::ReadUtf8(attribute.Get(), &IXMLAttribute::get_Value);
+  }
+  out += "}[";
+  auto children = kapi::ReadRef(element, &IXMLElement::get_Children);
+  for (std::int32_t i = 0, n = kapi::ReadValue(children.Get(), &IXMLElementList::get_Count); i < n; ++i) {
+    ComPtr<IXMLElement> child;
+    kapi::Check(children->get_Items(i, child.Out()));
+    out += Outline(child.Get());
+  }
+  return out + "]";
+}
+
+// Reading a received element leaves on it what the model's lookups leave: every attribute
+// asked for is there (empty when it was absent), and so is the xmlns of every child found by
+// name. Handlers and logs see the element so afterwards.
+TEST(PacketInterpret, LeavesTheLookupsTracesOnTheElement) {
+  struct Case {
+    const char16_t* kind;
+    const char* stanza;
+    const char* after;
+  };
+  const std::vector<Case> cases{
+      {u"Kestrum.Jabber.Message", "<message><body>b</body></message>", "message{to= from= id= type=}[body{xmlns=}[]]"},
+      {u"Kestrum.Jabber.Message",
+       "<message type='chat' id='m1' from='a@b/r' to='c@d'><subject>s</subject><body>b</body>"
+       "<x xmlns='jabber:x:event'><id>m1</id><composing/><offline/></x>"
+       "<x xmlns='jabber:x:oob'><url>u</url></x><x><other/></x></message>",
+       "message{from=a@b/r id=m1 to=c@d type=chat}[subject{xmlns=}[]body{xmlns=}[]"
+       "x{xmlns=jabber:x:event}[id{xmlns=}[]composing{xmlns=}[]offline{xmlns=}[]]x{xmlns=jabber:x:oob}[url{xmlns=}[]]"
+       "x{xmlns=}[other{}[]]]"},
+      {u"Kestrum.Jabber.Presence", "<presence from='a@b/r'><show>away</show><status>s</status></presence>",
+       "presence{from=a@b/r to= id= type=}[show{xmlns=}[]status{xmlns=}[]]"},
+      {u"Kestrum.Jabber.InfoQuery", "<iq type='get' id='q'><query xmlns='jabber:iq:version'/></iq>",
+       "iq{id=q type=get to= from=}[query{xmlns=jabber:iq:version}[]]"},
+  };
+  for (const Case& c : cases) {
+    auto packet = Interpreted<IJabberPacket>(c.kind, c.stanza);
+    EXPECT_EQ(Outline(kapi::ReadRef(packet.Get(), &IJabberPacket::get_XML).Get()), c.after) << c.stanza;
+  }
+}
+
+// A received message sent on (forwarded, say) takes its extensions along, once each.
+TEST(MessageInterpret, ExtensionsGoOutAgainWhenBuilt) {
+  auto message = Interpreted<IJabberMessage>(u"Kestrum.Jabber.Message",
+                                             "<message to='a@b'><x xmlns='jabber:x:event'><composing/></x>"
+                                             "<x xmlns='urn:other'><y/></x><body>b</body></message>");
+  for (int round = 0; round < 2; ++round) {
+    kapi::Check(message->BuildXML());
+    EXPECT_EQ(Outline(kapi::ReadRef(message.Get(), &IJabberPacket::get_XML).Get()),
+              "message{to=a@b type=normal}[body{}[]x{xmlns=jabber:x:event}[composing{}[]]"
+              "x{xmlns=jabber:x:event}[composing{xmlns=}[]]x{xmlns=urn:other}[y{}[]]]")
+        << round;
+  }
+  ComPtr<IXMLElementList> extensions;
+  kapi::Check(message->get_Extensions(extensions.Out()));
+  std::int32_t count = 0;
+  kapi::Check(extensions->get_Count(&count));
+  EXPECT_EQ(count, 2);
+}
+
 TEST(PresenceBuild, DefaultsAndFullPresence) {
   auto bare = Create<IJabberPresence>(u"Kestrum.Jabber.Presence");
   EXPECT_EQ(BuiltXML(bare.Get()), R"(<presence type="unavailable"/>)");

@@ -101,6 +101,9 @@ TEST(MaskSecrets, HidesPasswordDigestAndSaslContentsOnly) {
        u"<challenge xmlns='s'>********</challenge><response xmlns='s'>********</response>"
        u"<success xmlns='s'>********</success>"},
       {u"<success xmlns='s'/><authenticate>x</authenticate>", u"<success xmlns='s'/><authenticate>x</authenticate>"},
+      // Each on its own, with nothing before it that gives the text away.
+      {u"<response xmlns='s'>Yz1i</response>", u"<response xmlns='s'>********</response>"},
+      {u"<r/><success xmlns='s'>dj1j</success>", u"<r/><success xmlns='s'>********</success>"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(U8(stanzer::MaskSecrets(in)), U8(out)) << U8(in);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StreamReader.h"
+#include "kapi/Utf.h"
 
 namespace stanzer {
 namespace {
@@ -131,6 +132,56 @@ TEST(StreamReader, ManyAttributesAreCheckedForTwins) {
   StreamReader reader(limits);
   EXPECT_EQ(Feed(reader, {tag + u" a5Q='w'/>"}), std::vector<std::u16string>{u"(failed)"});
   EXPECT_THAT(reader.Problem(), ::testing::HasSubstr("a5Q appears twice"));
+}
+
+// Runs of text and of values are passed over several units at a time. Wherever in a run of
+// any length a character stands, it ends the run, is refused, or counts its UTF-8 bytes
+// towards the size limit just as it would one by one.
+TEST(StreamReader, ReadsEveryCharacterOfALongRun) {
+  struct Case {
+    const char* what;
+    std::u16string open, special, close;
+    std::string problem;  // empty when the stanza is taken whole
+  };
+  const std::vector<Case> cases{
+      {"a tag in text", u"<m>", u"<b/>", u"</m>", ""},
+      {"a quote in an apostrophe value", u"<m v='", u"\"", u"'/>", ""},
+      {"an apostrophe in a quoted value", u"<m v=\"", u"'>", u"\"/>", ""},
+      {"white space in text", u"<m>", u"\t\r\n", u"</m>", ""},
+      {"white space in a value", u"<m v='", u"\t\r\n", u"'/>", ""},
+      {"a '>' in a value", u"<m v='", u">", u"'/>", ""},
+      {"letters beyond ASCII in text", u"<m>", u"\u00e9\u20ac\U0001F600\uFFFD", u"</m>", ""},
+      {"letters beyond ASCII in a value", u"<m v=\"", u"\u00e9\u20ac\U0001F600", u"\"/>", ""},
+      {"a control character in text", u"<m>", u"\x01", u"</m>", "U+0001"},
+      {"a control character in a value", u"<m v='", u"\x1f", u"'/>", "U+001F"},
+      {"U+FFFE in text", u"<m>", u"\uFFFE", u"</m>", "U+FFFE"},
+      {"U+FFFF in a value", u"<m v='", u"\uFFFF", u"'/>", "U+FFFF"},
+      {"a '<' in a value", u"<m v='", u"<", u"'/>", "holds a '<'"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t after : {std::size_t{0}, std::size_t{3}, std::size_t{9}}) {
+        const std::u16string stanza =
+            c.open + std::u16string(before, u'a') + c.special + std::u16string(after, u'b') + c.close;
+        const auto bytes = static_cast<std::int32_t>(kapi::Utf16ToUtf8(stanza).size());
+        const std::string where = std::string(c.what) + ", after " + std::to_string(before) + " letters";
+        StreamLimits limits;
+        limits.maxStanzaSize = bytes;
+        StreamReader reader(limits);
+        if (!c.problem.empty()) {
+          EXPECT_EQ(Feed(reader, {stanza + u"<n/>"}), std::vector<std::u16string>{u"(failed)"}) << where;
+          EXPECT_THAT(reader.Problem(), ::testing::HasSubstr(c.problem)) << where;
+          continue;
+        }
+        EXPECT_EQ(Feed(reader, {stanza + u"<n/>"}), (std::vector<std::u16string>{stanza, u"<n/>"})) << where;
+        // One byte less and the same stanza is too large.
+        limits.maxStanzaSize = bytes - 1;
+        StreamReader smaller(limits);
+        EXPECT_EQ(Feed(smaller, {stanza}), std::vector<std::u16string>{u"(failed)"}) << where;
+        EXPECT_THAT(smaller.Problem(), ::testing::HasSubstr("larger than")) << where;
+      }
+    }
+  }
 }
 
 // The pieces Cuts makes of every stanza, and then the stanza itself, read in the given reads.
