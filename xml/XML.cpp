@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "FindUnits.h"
+#include "kapi/FindUnit.h"
 #include "kapi/XmlEscape.h"
 
 namespace kxml {
@@ -24,7 +24,7 @@ std::u16string NameOfElement(const TXMLElementList::Entry& e) {
 // The same as kapi::AppendXMLEscaped with apostrophes escaped.
 void AppendEscapedContent(std::u16string& out, std::u16string_view text) {
   constexpr std::size_t npos = std::u16string_view::npos;
-  const auto special = [text](std::size_t from) { return FindAnyOf<u'&', u'\'', u'"', u'<', u'>'>(text, from); };
+  const auto special = [text](std::size_t from) { return kapi::FindAnyOf<u'&', u'\'', u'"', u'<', u'>'>(text, from); };
   const std::size_t first = special(0);
   if (first == npos) {
     out.append(text);

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "FindUnits.h"
 #include "XML.h"
 #include "XMLTokenizer.h"
+#include "kapi/FindUnit.h"
 
 namespace kxml {
 
@@ -212,8 +212,8 @@ template <char16_t... Special>
 void AppendMarkupEscapedAt(std::u16string& out, std::u16string_view text) {
   // Runs without a character to escape are found a stretch at a time and copied whole.
   std::size_t run = 0;
-  for (std::size_t i = FindAnyOf<Special...>(text, 0); i != std::u16string_view::npos;
-       i = FindAnyOf<Special...>(text, i + 1)) {
+  for (std::size_t i = kapi::FindAnyOf<Special...>(text, 0); i != std::u16string_view::npos;
+       i = kapi::FindAnyOf<Special...>(text, i + 1)) {
     out.append(text.data() + run, i - run);
     switch (text[i]) {
       case u'&':

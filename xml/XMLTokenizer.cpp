@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "FindUnits.h"
+#include "kapi/FindUnit.h"
 #include "kapi/Utf.h"
 
 namespace kxml {
@@ -70,7 +70,7 @@ std::size_t DecodeReference(std::u16string_view raw, std::size_t i, std::u16stri
 
 bool DecodeXMLText(std::u16string_view raw, bool attributeValue, std::u16string& out) {
   const auto special = [attributeValue](std::u16string_view text, std::size_t from) {
-    return attributeValue ? FindAnyOf<u'&', u'\t', u'\r', u'\n'>(text, from) : FindAnyOf<u'&'>(text, from);
+    return attributeValue ? kapi::FindAnyOf<u'&', u'\t', u'\r', u'\n'>(text, from) : kapi::FindAnyOf<u'&'>(text, from);
   };
   std::size_t i = special(raw, 0);
   if (i == npos) return false;
@@ -182,7 +182,7 @@ bool XMLTokenizer::Next() {
   content_ = {};
   if (pos_ >= text_.size()) return false;
   if (text_[pos_] != u'<') {
-    ScanContent(FindAnyOf<u'<'>(text_, pos_));
+    ScanContent(kapi::FindAnyOf<u'<'>(text_, pos_));
     return true;
   }
   const std::u16string_view rest = text_.substr(pos_);
@@ -199,7 +199,7 @@ bool XMLTokenizer::Next() {
   } else if (rest.size() >= 2 && IsNameStart(rest[1])) {
     ScanStartTag();
   } else {
-    ScanContent(FindAnyOf<u'<'>(text_, pos_ + 1));  // a '<' that starts no markup is text
+    ScanContent(kapi::FindAnyOf<u'<'>(text_, pos_ + 1));  // a '<' that starts no markup is text
   }
   return true;
 }
@@ -261,7 +261,7 @@ void XMLTokenizer::ScanStartTag() {
       SkipBlanks(p);
       if (p < n && (text_[p] == u'"' || text_[p] == u'\'')) {
         const char16_t quote = text_[p++];
-        std::size_t close = quote == u'"' ? FindAnyOf<u'"'>(text_, p) : FindAnyOf<u'\''>(text_, p);
+        std::size_t close = quote == u'"' ? kapi::FindAnyOf<u'"'>(text_, p) : kapi::FindAnyOf<u'\''>(text_, p);
         if (close == npos) close = n;
         attribute.raw = text_.substr(p, close - p);
         p = close < n ? close + 1 : n;
