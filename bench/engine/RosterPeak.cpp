@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--hold") == 0)
       hold = true;
+    else if (std::strncmp(argv[i], "--benchmark_", 12) == 0)
+      continue;  // tools/bench.sh gives every benchmark program its filter
     else
       items = std::atoi(argv[i]);
   }
