@@ -269,7 +269,7 @@ class TStanzer : public JabberObjectImpl<
   };
   ParseTools parseTools_;
   // The text of a batch up to this long is laid out for the parser in a buffer kept for it.
-  static constexpr std::size_t kBatchTextKept = 32 * 1024;
+  static constexpr std::size_t kBatchTextKept = std::size_t{32} * 1024;
   kapi::InBStrBuffer batchText_;
   bool processing_ = false;  // ProcessBuffer is running
   bool continuing_ = false;  // ContinueLater has scheduled the rest

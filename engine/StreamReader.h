@@ -25,7 +25,7 @@ class StreamReader {
   };
 
   // A large stanza is parsed in pieces of about this many characters (see Cuts).
-  static constexpr std::size_t kPieceLength = 32 * 1024;
+  static constexpr std::size_t kPieceLength = std::size_t{32} * 1024;
 
   // The limits are read as the text is scanned, so a change applies at once.
   explicit StreamReader(const StreamLimits& limits, std::size_t pieceLength = kPieceLength)

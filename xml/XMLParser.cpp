@@ -143,7 +143,7 @@ class ListRef {
 // Texts up to this long gather their markup in a buffer kept on the thread between calls: a
 // fresh buffer for each received piece was the one large allocation of the call, and made the
 // allocator sort through the blocks freed since the last one (the previous stanzas' trees).
-constexpr std::size_t kKeptMarkupBuffer = 32 * 1024;
+constexpr std::size_t kKeptMarkupBuffer = std::size_t{32} * 1024;
 
 // Initial-exec like the library's other thread-locals (see XML.cpp).
 [[gnu::tls_model("initial-exec")]] thread_local std::u16string t_markupBuffer;
