@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "kapi/FindUnit.h"
 #include "kapi/XmlEscape.h"
 
 namespace kxml {
@@ -16,44 +15,6 @@ std::u16string NameOfElement(const TXMLElementList::Entry& e) {
   kapi::BStr name;
   kapi::Check(e.ref->get_Name(name.Out()));
   return name.Str();
-}
-
-// Appends the escaped form of text with the string grown once to the length it needs: escaped
-// characters appended a run at a time would grow it a doubling at a time and leave that room
-// unused in the element.
-// The same as kapi::AppendXMLEscaped with apostrophes escaped.
-void AppendEscapedContent(std::u16string& out, std::u16string_view text) {
-  constexpr std::size_t npos = std::u16string_view::npos;
-  const auto special = [text](std::size_t from) { return kapi::FindAnyOf<u'&', u'\'', u'"', u'<', u'>'>(text, from); };
-  const std::size_t first = special(0);
-  if (first == npos) {
-    out.append(text);
-    return;
-  }
-  // An ampersand that starts a predefined reference is kept as it is.
-  const auto replacement = [text](std::size_t i) -> std::u16string_view {
-    switch (text[i]) {
-      case u'&':
-        return kapi::IsPredefinedRefAt(text, i) ? u"&" : u"&amp;";
-      case u'\'':
-        return u"&apos;";
-      case u'"':
-        return u"&quot;";
-      case u'<':
-        return u"&lt;";
-      default:
-        return u"&gt;";
-    }
-  };
-  std::size_t added = 0;
-  for (std::size_t i = first; i != npos; i = special(i + 1)) added += replacement(i).size() - 1;
-  out.reserve(out.size() + text.size() + added);
-  std::size_t run = 0;
-  for (std::size_t i = first; i != npos; i = special(i + 1)) {
-    out.append(text.data() + run, i - run).append(replacement(i));
-    run = i + 1;
-  }
-  out.append(text.data() + run, text.size() - run);
 }
 
 IUnknown* IdentityOf(IUnknown* object) {
@@ -637,10 +598,10 @@ void TXMLElement::AppendText(std::u16string_view text) {
   if (undecided != std::u16string_view::npos && !kapi::IsPredefinedRefPrefix(text.substr(undecided)))
     undecided = std::u16string_view::npos;
   if (undecided == std::u16string_view::npos) {
-    AppendEscapedContent(content_, text);
+    kapi::AppendXMLEscaped(content_, text, true);
     return;
   }
-  AppendEscapedContent(content_, text.substr(0, undecided));
+  kapi::AppendXMLEscaped(content_, text.substr(0, undecided), true);
   Rare& rare = MakeRare();
   rare.pendingAmpersand = content_.size();
   kapi::AppendXMLEscaped(content_, text.substr(undecided), true);

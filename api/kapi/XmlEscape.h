@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "kapi/FindUnit.h"
 
 namespace kapi {
 
@@ -53,35 +56,47 @@ bool IsPredefinedRefPrefix(std::basic_string_view<C> text) {
 }
 
 // Appends the escaped form of text. An ampersand that already starts a predefined reference
-// is kept, so escaped text is not escaped twice.
+// is kept, so escaped text is not escaped twice. The string is grown once to the length it
+// needs: replacements appended a run at a time would grow it a doubling at a time and leave
+// that room unused (in every element of a parsed tree).
 template <class C>
 void AppendXMLEscaped(std::basic_string<C>& out, std::basic_string_view<C> text, bool escapeApostrophes) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view replacement;
+  constexpr std::size_t npos = std::basic_string_view<C>::npos;
+  // The next character that may need escaping.
+  const auto special = [&](std::size_t from) -> std::size_t {
+    if constexpr (std::is_same_v<C, char16_t>) {
+      return escapeApostrophes ? FindAnyOf<u'&', u'\'', u'"', u'<', u'>'>(text, from)
+                               : FindAnyOf<u'&', u'"', u'<', u'>'>(text, from);
+    } else {
+      return text.find_first_of(escapeApostrophes ? "&'\"<>" : "&\"<>", from);
+    }
+  };
+  const auto replacement = [&](std::size_t i) -> std::string_view {
     switch (text[i]) {
       case C('&'):
-        if (IsPredefinedRefAt(text, i)) continue;
-        replacement = "&amp;";
-        break;
+        return IsPredefinedRefAt(text, i) ? "&" : "&amp;";
       case C('\''):
-        if (!escapeApostrophes) continue;
-        replacement = "&apos;";
-        break;
+        return "&apos;";
       case C('"'):
-        replacement = "&quot;";
-        break;
+        return "&quot;";
       case C('<'):
-        replacement = "&lt;";
-        break;
-      case C('>'):
-        replacement = "&gt;";
-        break;
+        return "&lt;";
       default:
-        continue;
+        return "&gt;";
     }
+  };
+  const std::size_t first = special(0);
+  if (first == npos) {
+    out.append(text);
+    return;
+  }
+  std::size_t added = 0;
+  for (std::size_t i = first; i != npos; i = special(i + 1)) added += replacement(i).size() - 1;
+  out.reserve(out.size() + text.size() + added);
+  std::size_t run = 0;
+  for (std::size_t i = first; i != npos; i = special(i + 1)) {
     out.append(text.data() + run, i - run);
-    xmlescape::AppendAscii(out, replacement);
+    xmlescape::AppendAscii(out, replacement(i));
     run = i + 1;
   }
   out.append(text.data() + run, text.size() - run);

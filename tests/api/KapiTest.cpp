@@ -6,6 +6,7 @@
 #include "kapi/FindUnit.h"
 #include "kapi/Kapi.h"
 #include "kapi/Properties.h"
+#include "kapi/XmlEscape.h"
 
 namespace {
 
@@ -178,6 +179,34 @@ TEST(FindAnyOf, FindsWhatAPlainScanFinds) {
     }
   }
   EXPECT_EQ(kapi::FindAnyOf<u'<'>(std::u16string(40, u'\u3c3c') + u"<", 0), 40u);  // compares whole units
+}
+
+TEST(XmlEscape, EscapesTheSameInUtf8AndUtf16WhereverTheCharacterStands) {
+  struct Case {
+    const char* text;
+    bool apostrophes;
+    const char* escaped;
+  } cases[] = {
+      {"plain text", true, "plain text"},
+      {"a<b>c", true, "a&lt;b&gt;c"},
+      {"\"q\" 'a'", true, "&quot;q&quot; &apos;a&apos;"},
+      {"\"q\" 'a'", false, "&quot;q&quot; 'a'"},
+      {"&amp; &lt; &x; & &#38;", true, "&amp; &lt; &amp;x; &amp; &amp;#38;"},
+      {"&quot", true, "&amp;quot"},
+  };
+  for (const Case& c : cases) {
+    // Long runs around the characters, so that they stand anywhere in a stretch searched at once.
+    for (const std::string pad : {"", "x", "0123456", "0123456789abcdef"}) {
+      const std::string text = pad + c.text + pad;
+      const std::string expected = pad + c.escaped + pad;
+      std::string utf8 = "kept:";
+      kapi::AppendXMLEscaped(utf8, std::string_view(text), c.apostrophes);
+      EXPECT_EQ(utf8, "kept:" + expected) << c.text << " / " << pad;
+      std::u16string utf16 = u"kept:";
+      kapi::AppendXMLEscaped(utf16, std::u16string_view(kapi::Utf8ToUtf16(text)), c.apostrophes);
+      EXPECT_EQ(kapi::Utf16ToUtf8(utf16), "kept:" + expected) << c.text << " / " << pad;
+    }
+  }
 }
 
 TEST(Object, QueryInterfaceWalksBasesAndCountsReferences) {
