@@ -184,7 +184,7 @@ TEST(StreamReader, ReadsEveryCharacterOfALongRun) {
   }
 }
 
-// The pieces Cuts makes of every stanza, and then the stanza itself, read in the given reads.
+// The pieces Cuts makes of every stanza, read in the given reads.
 std::vector<std::vector<std::u16string>> Pieces(const std::vector<std::u16string>& reads, std::size_t pieceLength) {
   StreamLimits limits;
   StreamReader reader(limits, pieceLength);
